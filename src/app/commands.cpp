@@ -1,0 +1,140 @@
+// Parsing the command line and running its commands.
+// The runs themselves are the simulation runner's.
+#include "app/commands.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <iostream>
+
+#include "app/sim_runner.h"
+#include "engine/core/world.h"
+#include "engine/scene/loader.h"
+#include "engine/scene/registry.h"
+
+namespace railshot {
+
+namespace {
+
+// Until the desktop shell exists, playing runs the scene list headless for this long.
+constexpr int kHeadlessPlayFrames = 1800;
+
+void AddSimOptions(CLI::App& cmd, SimOptions& o) {
+  cmd.add_option("--frames", o.frames, "frames to run")->check(CLI::NonNegativeNumber);
+  cmd.add_option("--dt", o.dt, "real seconds per frame")->check(CLI::PositiveNumber);
+  cmd.add_option("--seed", o.seed, "seed of the random stream");
+  cmd.add_option("--trace", o.traceFile, "JSON-lines trace file ('-' for standard output)");
+  cmd.add_option("--watch", o.watches, "a value to write to the trace every frame")->take_all();
+  cmd.add_option("--assets", o.assetsDir, "assets folder");
+}
+
+}  // namespace
+
+int CheckFiles(const std::vector<std::string>& files, const std::string& assetsDir, std::ostream& out) {
+  RegisterAll();
+  engine::WorldConfig config;
+  config.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : assetsDir;
+  engine::World world(std::move(config));
+  std::vector<engine::LoadError> errors = world.LoadErrors();
+  for (const std::string& f : files) world.Loader().Check(f, errors);
+  for (const auto& e : errors) out << e.ToString() << '\n';
+  if (errors.empty()) {
+    out << files.size() << (files.size() == 1 ? " file" : " files") << " checked, no problems\n";
+    return 0;
+  }
+  out << errors.size() << (errors.size() == 1 ? " problem" : " problems") << '\n';
+  return 1;
+}
+
+void PrintFields(std::ostream& out, bool asJson) {
+  RegisterAll();
+  const auto types = engine::Registry::Instance().Types();
+  if (asJson) {
+    engine::Json all = engine::Json::array();
+    for (const engine::TypeInfo* t : types) {
+      const engine::Json defaults = t->Defaults();
+      engine::Json jt{{"type", t->Name()}, {"base", t->Base() ? engine::Json(t->Base()->Name()) : engine::Json(nullptr)}};
+      engine::Json fields = engine::Json::array();
+      for (const auto& f : t->Fields()) {
+        fields.push_back({{"name", f.name}, {"type", f.typeName},
+                          {"role", f.role == engine::FieldRole::Tuning ? "tuning" : "run-time"},
+                          {"default", defaults[f.name]}});
+      }
+      jt["fields"] = fields;
+      engine::Json ops = engine::Json::array();
+      for (const auto& op : t->Ops()) ops.push_back(op.name + op.signature);
+      jt["operations"] = ops;
+      all.push_back(jt);
+    }
+    out << all.dump(2) << '\n';
+    return;
+  }
+  for (const engine::TypeInfo* t : types) {
+    out << t->Name();
+    if (t->Base()) out << " : " << t->Base()->Name();
+    out << '\n';
+    const engine::Json defaults = t->Defaults();
+    for (const auto& f : t->Fields()) {
+      out << fmt::format("  {:<28} {:<36} {:<8} = {}\n", f.name, f.typeName,
+                         f.role == engine::FieldRole::Tuning ? "tuning" : "run-time", defaults[f.name].dump());
+    }
+    for (const auto& op : t->Ops()) out << "  operation " << op.name << op.signature << '\n';
+  }
+  const auto events = engine::Registry::Instance().StaticEvents();
+  if (!events.empty()) {
+    out << "static events:";
+    for (const auto& e : events) out << ' ' << e;
+    out << '\n';
+  }
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"railshot: an on-rails shooter with slow motion"};
+  app.require_subcommand(0, 1);
+
+  SimOptions sim;
+  CLI::App* simCmd = app.add_subcommand("sim", "run a scene headless with a fixed time step");
+  simCmd->add_option("scene", sim.scene, "a scene file, a scene name, or an index into the scene list")->required();
+  AddSimOptions(*simCmd, sim);
+
+  std::vector<std::string> checkFiles;
+  std::string checkAssets;
+  CLI::App* checkCmd = app.add_subcommand("check", "validate scene and template files");
+  checkCmd->add_option("files", checkFiles, "files to check")->required();
+  checkCmd->add_option("--assets", checkAssets, "assets folder");
+
+  bool fieldsJson = false;
+  CLI::App* fieldsCmd = app.add_subcommand("fields", "list every component type, its fields and operations");
+  fieldsCmd->add_flag("--json", fieldsJson, "print JSON");
+
+  std::vector<std::string> argv{"railshot"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<const char*> cargs;
+  for (const auto& a : argv) cargs.push_back(a.c_str());
+  try {
+    app.parse(static_cast<int>(cargs.size()), cargs.data());
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << e.what() << '\n';
+    return 2;
+  }
+
+  if (*checkCmd) return CheckFiles(checkFiles, checkAssets, out);
+  if (*fieldsCmd) {
+    PrintFields(out, fieldsJson);
+    return 0;
+  }
+  if (!*simCmd) {
+    // Playing without a desktop shell: the scene list from scene 0, headless and bounded.
+    err << "railshot: no window yet; running the game headless for " << kHeadlessPlayFrames << " frames\n";
+    sim.scene = "0";
+    sim.frames = kHeadlessPlayFrames;
+  }
+  const SimResult result = RunSim(sim);
+  PrintSummary(result, sim.traceFile == "-" ? err : out);
+  return result.ok ? 0 : 1;
+}
+
+}  // namespace railshot

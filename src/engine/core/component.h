@@ -1,0 +1,109 @@
+// The base of every component: its owner, enabled flag, hooks and frame routines.
+// When each hook runs is fixed by the world's frame order; the registry describes the fields.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class DebugDraw;
+class GameObject;
+class Transform;
+class TypeInfo;
+class World;
+
+/// Which optional per-frame hooks a component class overrides; only those sit in the world's lists.
+enum HookBits : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookGizmos = 4 };
+
+/// Behaviour attached to one scene object.
+class Component {
+ public:
+  Component();
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+  const std::shared_ptr<LifeToken>& Life() const { return life_; }
+  /// The declared type (null for a class that was never registered).
+  const TypeInfo* Type() const { return type_; }
+
+  bool Enabled() const { return enabled_; }
+  /// Sets the own flag; OnEnable/OnDisable run when that changes whether the component takes part.
+  void SetEnabled(bool enabled);
+  /// True when enabled and its object is active in the scene.
+  bool IsActiveAndEnabled() const;
+
+  /// Starts a frame routine owned by this component; it runs at once up to its first wait.
+  RoutineHandle StartRoutine(Routine routine);
+  /// Drops a routine at its current wait.
+  void StopRoutine(RoutineHandle handle);
+  /// Drops every routine of this component.
+  void StopAllRoutines();
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  /// Hook 1, once: the object exists with its whole subtree and is active.
+  virtual void Awake() {}
+  /// Hook 2: the component starts taking part (own flag or object activation).
+  virtual void OnEnable() {}
+  /// Hook 2: the component stops taking part.
+  virtual void OnDisable() {}
+  /// Hook 3, once, before the first Update: in the first frame step 3 in which it is active and enabled.
+  virtual void Start() {}
+  /// Hook 4, frame step 6, every frame while active and enabled.
+  virtual void Update(const Frame&) {}
+  /// Hook 5, frame step 9, after animation, every frame while active and enabled.
+  virtual void LateUpdate(const Frame&) {}
+  /// Hook 6, once, when the component or its object is removed (also at scene unload).
+  virtual void OnDestroy() {}
+  /// Adds the component's editor overlay (lines, spheres) to the debug drawing; called when it is drawn.
+  virtual void DrawGizmos(DebugDraw&) const {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class Scheduler;
+  friend struct LoaderAccess;
+
+  GameObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  std::shared_ptr<LifeToken> life_;
+  uint8_t hooks_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+  bool enableDelivered_ = false;  // OnEnable ran and OnDisable has not
+  std::vector<uint32_t> routineSlots_;
+};
+
+/// The hooks that class T overrides, found from the types of its member function pointers.
+template <class T>
+constexpr uint8_t HooksOf() {
+  uint8_t h = 0;
+  if (!std::is_same_v<decltype(&T::Update), void (Component::*)(const Frame&)>) h |= kHookUpdate;
+  if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)(const Frame&)>) h |= kHookLateUpdate;
+  if (!std::is_same_v<decltype(&T::DrawGizmos), void (Component::*)(DebugDraw&) const>) h |= kHookGizmos;
+  return h;
+}
+
+/// The registered description of a C++ class, or null.
+const TypeInfo* FindTypeInfo(const std::type_info& type);
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// Pointer input: presses, moves and releases in screen pixels (origin bottom-left), delivered in frame step 5.
+// The window or an input script queues them; the user interface decides who receives a press.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace engine {
+
+enum class PointerPhase : uint8_t { Down, Move, Up };
+
+/// One pointer event; `id` names the finger (0 for the mouse and the first finger).
+struct PointerEvent {
+  PointerPhase phase;
+  Vec2 position;
+  int id = 0;
+};
+
+/// Receives the presses and releases of step 5 (the user-interface canvas, once it exists).
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointer(const PointerEvent& e) = 0;
+};
+
+/// The pointer state that game code reads, and the queue of events for the next step 5.
+class Input {
+ public:
+  /// Queues an event for the next delivery.
+  void Queue(const PointerEvent& e) { queued_.push_back(e); }
+  /// Step 5: updates the pointer state and hands each event to the handler, in order.
+  void Deliver(PointerHandler* handler);
+
+  /// Current position of the first finger or the mouse.
+  Vec2 PointerPosition() const { return position_; }
+  /// True while the first finger or the mouse button is down.
+  bool PointerHeld() const { return held_; }
+  /// True in the frame in which the first pointer went down / up.
+  bool PointerDownThisFrame() const { return downThisFrame_; }
+  bool PointerUpThisFrame() const { return upThisFrame_; }
+
+ private:
+  std::vector<PointerEvent> queued_;
+  std::vector<PointerEvent> delivering_;
+  Vec2 position_{0, 0};
+  bool held_ = false;
+  bool downThisFrame_ = false;
+  bool upThisFrame_ = false;
+};
+
+}  // namespace engine

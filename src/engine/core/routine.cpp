@@ -1,0 +1,195 @@
+// The scheduler behind frame routines: slots, wait lists and the resume order.
+// Which component owns a routine, and when its frame steps run, is the world's business.
+#include "engine/core/routine.h"
+
+#include <algorithm>
+
+#include "engine/core/assert.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+void WaitFor::await_suspend(Routine::Handle h) const {
+  RS_ASSERT(h.promise().scheduler, "a routine must be started through StartRoutine");
+  h.promise().scheduler->Wait(h.promise().slot, kind, seconds);
+}
+
+Scheduler::Scheduler() {
+  due_.reserve(64);
+  keep_.reserve(64);
+  nextFrame_.reserve(64);
+}
+
+Scheduler::~Scheduler() {
+  for (Slot& s : slots_) {
+    if (s.handle) s.handle.destroy();
+  }
+}
+
+RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[slot];
+  s.handle = h;
+  s.owner = owner;
+  s.seq = nextSeq_++;
+  s.wait = WaitKind::None;
+  s.running = false;
+  s.stopRequested = false;
+  h.promise().scheduler = this;
+  h.promise().slot = slot;
+  ++live_;
+  if (owner) owner->routineSlots_.push_back(slot);
+  const RoutineHandle handle{slot, s.generation};
+  Resume(slot);
+  return handle;
+}
+
+void Scheduler::Stop(RoutineHandle handle) {
+  if (!IsRunning(handle)) return;
+  Slot& s = slots_[handle.slot];
+  if (s.running) {
+    s.stopRequested = true;  // it is on the call stack: drop it when it next suspends
+  } else {
+    Free(handle.slot);
+  }
+}
+
+void Scheduler::StopAll(Component* owner) {
+  auto& list = owner->routineSlots_;
+  for (std::size_t i = list.size(); i-- > 0;) {
+    const uint32_t slot = list[i];
+    if (slots_[slot].running) {
+      slots_[slot].stopRequested = true;
+    } else {
+      Free(slot);
+    }
+  }
+}
+
+bool Scheduler::IsRunning(RoutineHandle handle) const {
+  return handle.IsSet() && handle.slot < slots_.size() && slots_[handle.slot].generation == handle.generation &&
+         slots_[handle.slot].handle && !slots_[handle.slot].stopRequested;
+}
+
+void Scheduler::Wait(uint32_t slot, WaitKind kind, double seconds) {
+  Slot& s = slots_[slot];
+  s.waitFrame = frame_;
+  const Due entry{s.seq, slot, s.generation};
+  if ((kind == WaitKind::GameSeconds || kind == WaitKind::RealSeconds) && seconds <= kWaitTolerance) {
+    kind = WaitKind::NextFrame;
+  }
+  s.wait = kind;
+  auto byDeadline = [](const Timed& a, const Timed& b) {
+    return a.deadline != b.deadline ? a.deadline > b.deadline : a.seq > b.seq;
+  };
+  switch (kind) {
+    case WaitKind::NextFrame:
+      nextFrame_.push_back(entry);
+      break;
+    case WaitKind::GameSeconds:
+      gameWaits_.push_back({gameTime_ + seconds - kWaitTolerance, s.seq, slot, s.generation});
+      std::push_heap(gameWaits_.begin(), gameWaits_.end(), byDeadline);
+      break;
+    case WaitKind::RealSeconds:
+      realWaits_.push_back({realTime_ + seconds - kWaitTolerance, s.seq, slot, s.generation});
+      std::push_heap(realWaits_.begin(), realWaits_.end(), byDeadline);
+      break;
+    case WaitKind::EndOfFrame:
+      endOfFrame_.push_back(entry);
+      break;
+    case WaitKind::None:
+      break;
+  }
+}
+
+bool Scheduler::Waiting(uint32_t slot, uint32_t generation, WaitKind kind) const {
+  const Slot& s = slots_[slot];
+  return s.generation == generation && s.handle && !s.running && !s.stopRequested && s.wait == kind;
+}
+
+void Scheduler::PopDue(std::vector<Timed>& heap, double now, WaitKind kind) {
+  auto byDeadline = [](const Timed& a, const Timed& b) {
+    return a.deadline != b.deadline ? a.deadline > b.deadline : a.seq > b.seq;
+  };
+  while (!heap.empty() && heap.front().deadline <= now) {
+    std::pop_heap(heap.begin(), heap.end(), byDeadline);
+    const Timed t = heap.back();
+    heap.pop_back();
+    if (Waiting(t.slot, t.generation, kind)) due_.push_back({t.seq, t.slot, t.generation});
+  }
+}
+
+void Scheduler::ResumeFrameWaits(uint64_t frame, double gameTime, double realTime) {
+  SetNow(frame, gameTime, realTime);
+  due_.clear();
+  keep_.clear();
+  for (const Due& d : nextFrame_) {
+    if (!Waiting(d.slot, d.generation, WaitKind::NextFrame)) continue;
+    if (slots_[d.slot].waitFrame < frame) {
+      due_.push_back(d);
+    } else {
+      keep_.push_back(d);
+    }
+  }
+  std::swap(nextFrame_, keep_);
+  PopDue(gameWaits_, gameTime, WaitKind::GameSeconds);
+  PopDue(realWaits_, realTime, WaitKind::RealSeconds);
+  std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.seq < b.seq; });
+  for (const Due& d : due_) {
+    const Slot& s = slots_[d.slot];
+    if (s.generation == d.generation && s.handle && !s.running && !s.stopRequested && s.wait != WaitKind::None &&
+        s.wait != WaitKind::EndOfFrame) {
+      Resume(d.slot);
+    }
+  }
+}
+
+void Scheduler::ResumeEndOfFrame() {
+  endOfFrameRun_.clear();
+  std::swap(endOfFrame_, endOfFrameRun_);
+  std::sort(endOfFrameRun_.begin(), endOfFrameRun_.end(), [](const Due& a, const Due& b) { return a.seq < b.seq; });
+  for (const Due& d : endOfFrameRun_) {
+    if (Waiting(d.slot, d.generation, WaitKind::EndOfFrame)) Resume(d.slot);
+  }
+}
+
+void Scheduler::Resume(uint32_t slot) {
+  Routine::Handle h = slots_[slot].handle;
+  slots_[slot].running = true;
+  slots_[slot].wait = WaitKind::None;
+  h.resume();
+  // The routine may have started others, so the slot storage may have moved.
+  Slot& s = slots_[slot];
+  s.running = false;
+  if (h.done() || s.stopRequested) Free(slot);
+}
+
+void Scheduler::Free(uint32_t slot) {
+  Slot& s = slots_[slot];
+  if (!s.handle) return;
+  Routine::Handle h = s.handle;
+  s.handle = {};
+  if (s.owner) {
+    auto& list = s.owner->routineSlots_;
+    auto it = std::find(list.begin(), list.end(), slot);
+    if (it != list.end()) list.erase(it);
+  }
+  s.owner = nullptr;
+  s.wait = WaitKind::None;
+  s.stopRequested = false;
+  ++s.generation;
+  free_.push_back(slot);
+  --live_;
+  h.destroy();
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+// The engine's clocks: time scale, fixed step, scaled and real deltas, game and real time, frame count.
+// The world advances them in step 2 of a frame; game code reads them through a Frame.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+
+/// What a per-frame hook needs to know about time; passed to every Update and LateUpdate.
+struct Frame {
+  float dt = 0;         ///< scaled delta of this frame (real delta x time scale)
+  float realDt = 0;     ///< unscaled delta of this frame
+  uint64_t index = 0;   ///< frame number, the first frame is 1
+};
+
+/// The clocks. Only the world advances them; game code writes the scale and the fixed step.
+class Time {
+ public:
+  /// Longest real delta a frame may report, so that a stall does not make every timer jump.
+  static constexpr double kMaxRealDelta = 1.0 / 3.0;
+
+  float Scale() const { return scale_; }
+  void SetScale(float s) { scale_ = s; }
+  float FixedStep() const { return fixedStep_; }
+  void SetFixedStep(float s) { fixedStep_ = s; }
+  /// Scaled delta of the current frame.
+  float Delta() const { return static_cast<float>(delta_); }
+  /// Unscaled delta of the current frame.
+  float RealDelta() const { return static_cast<float>(realDelta_); }
+  double DeltaPrecise() const { return delta_; }
+  double RealDeltaPrecise() const { return realDelta_; }
+  /// Sum of scaled deltas since the application started.
+  double GameTime() const { return gameTime_; }
+  /// Sum of real deltas since the application started.
+  double RealTime() const { return realTime_; }
+  /// Frames since the application started; 1 during the first frame.
+  uint64_t FrameCount() const { return frame_; }
+  Frame Current() const { return Frame{Delta(), RealDelta(), frame_}; }
+
+  /// Starts a new frame (step 1 happens with the previous clocks; only the count moves).
+  void BeginFrame() { ++frame_; }
+  /// Step 2: advances every clock by one real delta (capped) at the current scale.
+  void Advance(double realDelta);
+
+ private:
+  float scale_ = 1;
+  float fixedStep_ = 0.02f;
+  double delta_ = 0;
+  double realDelta_ = 0;
+  double gameTime_ = 0;
+  double realTime_ = 0;
+  uint64_t frame_ = 0;
+};
+
+/// Where a frame's real delta comes from.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  /// The real delta of the frame that is starting, in seconds.
+  virtual double NextDelta() = 0;
+};
+
+/// A fixed real delta per frame: headless runs, tests and replays.
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(double dt) : dt_(dt) {}
+  double NextDelta() override { return dt_; }
+  void SetDelta(double dt) { dt_ = dt; }
+
+ private:
+  double dt_;
+};
+
+/// The wall clock: the time since the previous frame began (0 for the first frame).
+class RealClock final : public Clock {
+ public:
+  double NextDelta() override;
+
+ private:
+  bool started_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace engine

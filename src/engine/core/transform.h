@@ -1,0 +1,99 @@
+// A scene object's placement: parent, ordered children, local position/rotation/scale, cached world values.
+// The owning GameObject carries everything else; the world keeps the list of roots.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class GameObject;
+
+/// Position, rotation and scale in a parent's space; world values are derived and cached.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : object_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *object_; }
+  /// The owner's liveness, shared with every Ref to this transform.
+  const std::shared_ptr<LifeToken>& Life() const;
+
+  Transform* Parent() const { return parent_; }
+  /// Moves under `parent` (null: to the scene root), keeping either the world placement or the local values.
+  void SetParent(Transform* parent, bool keepWorld = true);
+  const std::vector<Transform*>& Children() const { return children_; }
+  std::size_t ChildCount() const { return children_.size(); }
+  Transform* Child(std::size_t i) const { return children_[i]; }
+  /// Index among the parent's children (or among the scene's roots).
+  int SiblingIndex() const;
+  /// True when this is `other` or lies below it.
+  bool IsChildOf(const Transform* other) const;
+  /// The descendant at a relative path such as "Body/Head", or null.
+  Transform* Find(std::string_view relativePath) const;
+  /// The absolute path from the scene root, such as "/Path/P1".
+  std::string Path() const;
+
+  Vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p);
+  Quat LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(Quat q);
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s);
+  /// Local rotation as Euler degrees (z, then x, then y), each in [0, 360).
+  Vec3 LocalEulerAngles() const { return ToEuler(localRotation_); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Euler(degrees)); }
+
+  Vec3 Position() const;
+  void SetPosition(Vec3 p);
+  Quat Rotation() const;
+  void SetRotation(Quat q);
+  void SetPositionAndRotation(Vec3 p, Quat q);
+  Vec3 EulerAngles() const { return ToEuler(Rotation()); }
+  void SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
+  /// World scale, ignoring the skew that rotated non-uniform parents would add.
+  Vec3 LossyScale() const;
+
+  Vec3 Forward() const { return Rotation() * kForward; }
+  Vec3 Up() const { return Rotation() * kUp; }
+  Vec3 Right() const { return Rotation() * kRight; }
+  /// Turns the forward axis along `direction`, up as close to world up as possible.
+  void SetForward(Vec3 direction);
+  /// Turns to look at a world point.
+  void LookAt(Vec3 point, Vec3 up = kUp);
+
+  const Mat4& LocalToWorld() const;
+  Mat4 WorldToLocal() const;
+  Vec3 TransformPoint(Vec3 p) const;
+  Vec3 InverseTransformPoint(Vec3 p) const;
+  Vec3 TransformDirection(Vec3 d) const { return Rotation() * d; }
+  Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(Rotation()) * d; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend struct LoaderAccess;
+
+  void MarkDirty();
+  void Refresh() const;
+  void Attach(Transform* parent, int index = -1);
+  void Detach();
+
+  GameObject* object_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_ = glm::identity<Quat>();
+  Vec3 localScale_{1, 1, 1};
+  mutable Mat4 world_{1};
+  mutable Quat worldRotation_ = glm::identity<Quat>();
+  mutable bool dirty_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,391 @@
+// The frame loop in its fixed order, object registration and removal, scene loads.
+// What each component does in its hooks is its own; what a scene file holds is the loader's.
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/physics/physics_world.h"
+#include "engine/platform/headless.h"
+#include "engine/scene/loader.h"
+#include "engine/scene/scene_list.h"
+#include "engine/scene/templates.h"
+
+namespace engine {
+
+World::World(WorldConfig config)
+    : assetsDir_(std::move(config.assetsDir)),
+      clock_(config.clock ? std::move(config.clock) : std::make_unique<FixedClock>(1.0 / 60.0)),
+      services_(std::move(config.services)),
+      physics_(std::make_unique<PhysicsWorld>()),
+      scenes_(std::make_unique<SceneList>()),
+      layers_(std::make_unique<LayerTable>()),
+      templates_(std::make_unique<TemplateLibrary>(assetsDir_ + "/templates")),
+      random_(config.seed) {
+  if (!services_.window) services_.window = std::make_unique<HeadlessWindow>();
+  if (!services_.renderer) services_.renderer = std::make_unique<HeadlessRenderer>();
+  if (!services_.audio) services_.audio = std::make_unique<HeadlessAudio>();
+  loader_ = std::make_unique<SceneLoader>(*this, *layers_, *templates_);
+  trace_.SetClock(&time_);
+  if (!assetsDir_.empty()) {
+    scenes_->Load(assetsDir_, assetErrors_);
+    layers_->Load(assetsDir_, loadErrors_);
+  }
+}
+
+World::~World() {
+  // Every object goes with its hooks, so that static events lose their subscribers.
+  const std::vector<GameObject*> roots = roots_;
+  for (GameObject* r : roots) RemoveNow(r);
+  FreeRemoved();
+}
+
+// ---- scenes ----
+
+void World::LoadScene(int index) {
+  request_ = {true, index, {}};
+}
+
+void World::LoadScene(const std::string& nameOrFile) {
+  request_ = {true, -1, nameOrFile};
+}
+
+const ObjectTemplate* World::FindTemplate(const std::string& name) {
+  std::vector<LoadError> errors;
+  ObjectTemplate* tpl = templates_->Get(name, errors);
+  if (!tpl || !loader_->CheckTemplate(*tpl, errors)) return nullptr;
+  return tpl;
+}
+
+void World::StepLoadScene() {
+  if (!request_.pending) return;
+  const SceneRequest req = std::move(request_);
+  request_ = {};
+
+  std::string file;
+  std::string name;
+  int index = req.index;
+  if (index >= 0 || req.nameOrFile.empty()) {
+    if (!assetErrors_.empty()) {
+      loadErrors_.insert(loadErrors_.end(), assetErrors_.begin(), assetErrors_.end());
+      return;
+    }
+    if (index < 0 || index >= scenes_->Count()) {
+      loadErrors_.push_back({assetsDir_ + "/scenes.json", "", "", "", "",
+                             "no scene at index " + std::to_string(index) + " (the list has " +
+                                 std::to_string(scenes_->Count()) + ")"});
+      return;
+    }
+    name = scenes_->Name(index);
+    file = scenes_->File(index);
+  } else if (const int listed = scenes_->IndexOf(req.nameOrFile); listed >= 0) {
+    index = listed;
+    name = req.nameOrFile;
+    file = scenes_->File(index);
+  } else {
+    file = req.nameOrFile;
+    name = file;
+  }
+
+  const std::vector<GameObject*> roots = roots_;
+  for (GameObject* r : roots) {
+    if (!r->persistent_) RemoveNow(r);
+  }
+  FreeRemoved();
+
+  ++sceneSerial_;
+  currentIndex_ = index;
+  currentName_ = name;
+  trace_.Event("scene.load", [&](Json& j) {
+    j["scene"] = name;
+    j["index"] = index;
+  });
+  std::vector<LoadError> errors;
+  if (!loader_->LoadScene(file, errors)) loadErrors_.insert(loadErrors_.end(), errors.begin(), errors.end());
+}
+
+// ---- objects ----
+
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* o = owned.get();
+  std::vector<std::unique_ptr<GameObject>> list;
+  list.push_back(std::move(owned));
+  Commit({o}, std::move(list), parent);
+  return *o;
+}
+
+GameObject* World::Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent) {
+  return loader_->Instantiate(tpl, position, rotation, parent);
+}
+
+void World::AddObject(std::unique_ptr<GameObject> object) {
+  object->registered_ = true;
+  object->scene_ = sceneSerial_;
+  object->storageIndex_ = objects_.size();
+  objects_.push_back(std::move(object));
+}
+
+void World::Commit(const std::vector<GameObject*>& roots, std::vector<std::unique_ptr<GameObject>> objects,
+                   Transform* parent, const Placement* place) {
+  std::vector<GameObject*> order;
+  order.reserve(objects.size());
+  for (auto& o : objects) {
+    order.push_back(o.get());
+    AddObject(std::move(o));
+  }
+  for (GameObject* r : roots) {
+    if (parent) {
+      r->transform().Attach(parent);
+      r->transform().dirty_ = false;
+      r->transform().MarkDirty();
+    } else {
+      roots_.push_back(r);
+    }
+  }
+  if (place && !roots.empty()) roots.front()->transform().SetPositionAndRotation(place->position, place->rotation);
+  // Active flags follow the parent chain, parents first (the build order).
+  for (GameObject* o : order) {
+    const Transform* p = o->transform().Parent();
+    o->activeInHierarchy_ = o->activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  }
+  for (GameObject* o : order) {
+    for (const auto& c : o->components_) Register(c.get());
+  }
+  for (GameObject* o : order) {
+    if (!o->Alive() || o->removing_ || !o->activeInHierarchy_) continue;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) Wake(o->components_[i].get());
+  }
+}
+
+void World::AddRoot(GameObject* object) { roots_.push_back(object); }
+
+void World::RemoveRoot(GameObject* object) {
+  auto it = std::find(roots_.begin(), roots_.end(), object);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+void World::Register(Component* c) {
+  if (c->hooks_ & kHookUpdate) updaters_.push_back(c);
+  if (c->hooks_ & kHookLateUpdate) lateUpdaters_.push_back(c);
+  if (c->hooks_ & kHookGizmos) gizmoDrawers_.push_back(c);
+  pendingStart_.push_back(c);
+}
+
+void World::Wake(Component* c) {
+  if (c->destroyed_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (c->enabled_ && !c->enableDelivered_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
+    c->enableDelivered_ = true;
+    c->OnEnable();
+  }
+}
+
+void World::Sleep(Component* c) {
+  if (c->enableDelivered_) {
+    c->enableDelivered_ = false;
+    c->OnDisable();
+  }
+  scheduler_.StopAll(c);
+}
+
+void World::Destroy(GameObject* object, double delay) {
+  if (!object || !object->Alive()) return;
+  removals_.push_back({Ref<GameObject>(object), time_.GameTime() + std::max(0.0, delay)});
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->destroyed_) return;
+  componentRemovals_.push_back(component);
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  // Survival is decided per root: the whole tree of the object's root stays.
+  Transform* t = &object->transform();
+  while (t->Parent()) t = t->Parent();
+  t->gameObject().persistent_ = true;
+}
+
+GameObject* World::Find(std::string_view path) const {
+  if (path.empty() || path.front() != '/') return nullptr;
+  std::string_view rest = path.substr(1);
+  const std::size_t slash = rest.find('/');
+  const std::string_view rootName = rest.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->Name() != rootName || !r->Alive()) continue;
+    if (slash == std::string_view::npos) return r;
+    if (Transform* t = r->transform().Find(rest.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+void World::CollectGizmos() {
+  debugDraw_.Clear();
+  for (Component* c : gizmoDrawers_) {
+    if (!c->destroyed_ && c->IsActiveAndEnabled()) {
+      debugDraw_.SetColor(Color::White());
+      c->DrawGizmos(debugDraw_);
+    }
+  }
+}
+
+// ---- removal ----
+
+void World::DisableTree(GameObject* o) {
+  o->removing_ = true;
+  for (const auto& c : o->components_) {
+    if (c->destroyed_) continue;
+    Sleep(c.get());
+  }
+  for (Transform* child : o->transform_.Children()) DisableTree(&child->gameObject());
+}
+
+void World::DestroyTree(GameObject* o) {
+  for (const auto& c : o->components_) {
+    if (c->destroyed_) continue;
+    scheduler_.StopAll(c.get());
+    c->destroyed_ = true;
+    if (c->awoken_) c->OnDestroy();
+    scheduler_.StopAll(c.get());  // OnDestroy may not start new ones, but be sure
+    c->life_->alive = false;
+  }
+  for (Transform* child : o->transform_.Children()) DestroyTree(&child->gameObject());
+}
+
+void World::RemoveNow(GameObject* object) {
+  if (!object->Alive() || object->removing_) return;
+  DisableTree(object);
+  DestroyTree(object);
+  // Collect the subtree, then take it out of the hierarchy and the storage.
+  std::vector<GameObject*> subtree{object};
+  for (std::size_t i = 0; i < subtree.size(); ++i) {
+    for (Transform* child : subtree[i]->transform_.Children()) subtree.push_back(&child->gameObject());
+  }
+  if (object->transform_.Parent()) {
+    object->transform_.Detach();
+  } else {
+    RemoveRoot(object);
+  }
+  for (GameObject* o : subtree) {
+    o->life_->alive = false;
+    const std::size_t idx = o->storageIndex_;
+    std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
+    if (idx + 1 != objects_.size()) {
+      objects_[idx] = std::move(objects_.back());
+      objects_[idx]->storageIndex_ = idx;
+    }
+    objects_.pop_back();
+    graveyard_.push_back(std::move(owned));
+  }
+  listsDirty_ = true;
+}
+
+void World::StepRemovals() {
+  if (!componentRemovals_.empty()) {
+    std::vector<Component*> list;
+    std::swap(list, componentRemovals_);
+    for (Component* c : list) {
+      if (c->destroyed_) continue;
+      Sleep(c);
+      c->destroyed_ = true;
+      if (c->awoken_) c->OnDestroy();
+      scheduler_.StopAll(c);
+      c->life_->alive = false;
+      auto& comps = c->object_->components_;
+      auto it = std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; });
+      componentGraveyard_.push_back(std::move(*it));
+      comps.erase(it);
+      listsDirty_ = true;
+    }
+  }
+  if (!removals_.empty()) {
+    removalsRun_.clear();
+    const double now = time_.GameTime() + Scheduler::kWaitTolerance;
+    std::size_t kept = 0;
+    for (PendingRemoval& r : removals_) {
+      if (!r.object) continue;
+      if (r.dueGameTime <= now) {
+        removalsRun_.push_back(std::move(r));
+      } else {
+        removals_[kept++] = std::move(r);
+      }
+    }
+    removals_.resize(kept);
+    for (PendingRemoval& r : removalsRun_) {
+      if (GameObject* o = r.object.Get()) RemoveNow(o);
+    }
+    removalsRun_.clear();
+  }
+  FreeRemoved();
+}
+
+void World::FreeRemoved() {
+  if (!listsDirty_) return;
+  auto gone = [](Component* c) { return c->destroyed_; };
+  std::erase_if(updaters_, gone);
+  std::erase_if(lateUpdaters_, gone);
+  std::erase_if(gizmoDrawers_, gone);
+  std::erase_if(pendingStart_, gone);
+  graveyard_.clear();
+  componentGraveyard_.clear();
+  listsDirty_ = false;
+}
+
+// ---- the frame ----
+
+void World::StepStart() {
+  bool any = false;
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (c->started_ || c->destroyed_) {
+      any = true;
+      continue;
+    }
+    if (c->IsActiveAndEnabled()) {
+      c->started_ = true;
+      any = true;
+      c->Start();
+    }
+  }
+  if (any) std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
+}
+
+void World::StepUpdate() {
+  const Frame f = time_.Current();
+  for (std::size_t i = 0; i < updaters_.size(); ++i) {
+    Component* c = updaters_[i];
+    if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy_) c->Update(f);
+  }
+}
+
+void World::StepLateUpdate() {
+  const Frame f = time_.Current();
+  for (std::size_t i = 0; i < lateUpdaters_.size(); ++i) {
+    Component* c = lateUpdaters_[i];
+    if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy_) c->LateUpdate(f);
+  }
+}
+
+void World::RunFrame() {
+  time_.BeginFrame();
+  scheduler_.SetNow(time_.FrameCount(), time_.GameTime(), time_.RealTime());
+  StepLoadScene();                                                            // 1
+  time_.Advance(clock_->NextDelta());                                         // 2
+  scheduler_.SetNow(time_.FrameCount(), time_.GameTime(), time_.RealTime());
+  StepStart();                                                                // 3
+  physics_->Advance(time_.Delta(), time_.FixedStep());                        // 4
+  services_.window->Poll(input_);                                             // 5
+  input_.Deliver(pointerHandler_);
+  StepUpdate();                                                               // 6
+  scheduler_.ResumeFrameWaits(time_.FrameCount(), time_.GameTime(), time_.RealTime());  // 7
+  // 8: animation arrives with the animator.
+  StepLateUpdate();                                                           // 9
+  services_.renderer->Draw(*this);                                            // 10
+  scheduler_.ResumeEndOfFrame();                                              // 11
+  StepRemovals();                                                             // 12
+}
+
+}  // namespace engine

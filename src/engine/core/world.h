@@ -1,0 +1,186 @@
+// The world: every scene object, the frame loop in its fixed order, the clocks, routines, removal and scene loads.
+// Scene files are read by the loader; windows, drawing, sound and physics sit behind their own interfaces.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/debug_draw.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/scene/load_error.h"
+
+namespace engine {
+
+class AudioDevice;
+class LayerTable;
+class ObjectTemplate;
+class SceneLoader;
+class TemplateLibrary;
+class PhysicsWorld;
+class Renderer;
+class SceneList;
+class Window;
+
+/// The platform services a world runs with; null members get their headless sides.
+struct Services {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<AudioDevice> audio;
+};
+
+/// Everything a world needs to start.
+struct WorldConfig {
+  std::string assetsDir;          ///< holds scenes.json, layers.json, scenes/ and templates/
+  std::unique_ptr<Clock> clock;   ///< real deltas; a fixed 1/60 s clock when null
+  uint64_t seed = 0;              ///< the random stream's seed
+  Services services;
+};
+
+/// Owns the scene objects and runs frames.
+class World {
+ public:
+  explicit World(WorldConfig config = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// Runs one frame, steps 1 to 12.
+  void RunFrame();
+  /// True once a scene load failed; the errors say why and nothing of that scene started.
+  bool Failed() const { return !loadErrors_.empty(); }
+  const std::vector<LoadError>& LoadErrors() const { return loadErrors_; }
+
+  // Scenes.
+  /// Asks for the scene at `index` of the scene list; it loads at the start of the next frame.
+  void LoadScene(int index);
+  /// Asks for a scene by its name in the scene list (or a path to a scene file).
+  void LoadScene(const std::string& nameOrFile);
+  const SceneList& Scenes() const { return *scenes_; }
+  /// Index in the scene list of the scene now loaded (-1 for a file outside the list).
+  int CurrentSceneIndex() const { return currentIndex_; }
+  const std::string& CurrentSceneName() const { return currentName_; }
+  const std::string& AssetsDir() const { return assetsDir_; }
+  /// The loader of this world's scene and template files.
+  SceneLoader& Loader() { return *loader_; }
+  /// A template by name, checked (null after a fault; see LoadErrors of a check for why).
+  const ObjectTemplate* FindTemplate(const std::string& name);
+
+  // Objects.
+  /// Creates an empty object in the current scene (under `parent` if given); hooks follow AddComponent.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  /// Instantiates a template at a world placement; hook 1 of the copy runs at once.
+  GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  /// Removes an object and its subtree at the end of this frame, or at the first end of frame after
+  /// `delay` game seconds.
+  void Destroy(GameObject* object, double delay = 0);
+  /// Removes one component at the end of this frame.
+  void Destroy(Component* component);
+  /// Keeps a root object (and its subtree) alive across scene loads.
+  void DontDestroyOnLoad(GameObject* object);
+  /// The object at an absolute path such as "/Path/P1", or null.
+  GameObject* Find(std::string_view path) const;
+  /// The scene's root objects, in order.
+  const std::vector<GameObject*>& Roots() const { return roots_; }
+  std::size_t ObjectCount() const { return objects_.size(); }
+
+  // Services.
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Scheduler& routines() { return scheduler_; }
+  Input& input() { return input_; }
+  Trace& trace() { return trace_; }
+  DebugDraw& debugDraw() { return debugDraw_; }
+  PhysicsWorld& physics() { return *physics_; }
+  Window& window() { return *services_.window; }
+  Renderer& renderer() { return *services_.renderer; }
+  AudioDevice& audio() { return *services_.audio; }
+  void SetPointerHandler(PointerHandler* handler) { pointerHandler_ = handler; }
+
+  /// Clears and refills the debug drawing from every component's overlay.
+  void CollectGizmos();
+
+  // Used by the loader and by GameObject.
+  struct Placement {
+    Vec3 position;
+    Quat rotation;
+  };
+  /// Registers a built tree (not yet in the world), places its first root under `parent` at `place` (world
+  /// space) if given, and runs hook 1 over it in file order.
+  void Commit(const std::vector<GameObject*>& roots, std::vector<std::unique_ptr<GameObject>> objects,
+              Transform* parent = nullptr, const Placement* place = nullptr);
+  void AddRoot(GameObject* object);
+  void RemoveRoot(GameObject* object);
+  void Register(Component* component);
+  /// Runs hook 1 (and 2) for a component whose object is active.
+  void Wake(Component* component);
+  /// Hook 2 off and the routines dropped, for a component leaving the scene's active set.
+  void Sleep(Component* component);
+  int CurrentScene() const { return sceneSerial_; }
+
+ private:
+  struct PendingRemoval {
+    Ref<GameObject> object;
+    double dueGameTime;
+  };
+  struct SceneRequest {
+    bool pending = false;
+    int index = -1;
+    std::string nameOrFile;
+  };
+
+  void StepLoadScene();
+  void StepStart();
+  void StepUpdate();
+  void StepLateUpdate();
+  void StepRemovals();
+  void RemoveNow(GameObject* object);
+  void DisableTree(GameObject* object);
+  void DestroyTree(GameObject* object);
+  void FreeRemoved();
+  void AddObject(std::unique_ptr<GameObject> object);
+
+  std::string assetsDir_;
+  std::unique_ptr<Clock> clock_;
+  Services services_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<SceneList> scenes_;
+  std::unique_ptr<LayerTable> layers_;
+  std::unique_ptr<TemplateLibrary> templates_;
+  std::unique_ptr<SceneLoader> loader_;
+  std::vector<LoadError> assetErrors_;
+  Time time_;
+  Random random_;
+  Scheduler scheduler_;
+  Input input_;
+  Trace trace_;
+  DebugDraw debugDraw_;
+  PointerHandler* pointerHandler_ = nullptr;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
+  std::vector<Component*> gizmoDrawers_;
+  std::vector<PendingRemoval> removals_;
+  std::vector<PendingRemoval> removalsRun_;
+  std::vector<Component*> componentRemovals_;
+  bool listsDirty_ = false;
+
+  SceneRequest request_;
+  std::vector<LoadError> loadErrors_;
+  int sceneSerial_ = 0;
+  int currentIndex_ = -1;
+  std::string currentName_;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+// Drawing: the world's cameras, meshes, user interface and debug overlay, once per frame (step 10).
+// The OpenGL side and the headless side implement this.
+#pragma once
+
+namespace engine {
+
+class World;
+
+/// One narrow interface to drawing.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  /// Frame step 10: draws the world as it stands.
+  virtual void Draw(World& world) = 0;
+  /// Frames drawn so far.
+  virtual unsigned long FramesDrawn() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,296 @@
+// How each C++ field type is read from scene data, written to traces and named in the field dump.
+// Components only declare fields; the loader and the watch code go through these traits.
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/curve.h"
+#include "engine/core/debug_draw.h"
+#include "engine/core/game_object.h"
+#include "engine/core/json.h"
+#include "engine/core/ref.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class ObjectTemplate;
+class Transform;
+
+/// One name of an enumeration as scene files spell it.
+struct EnumEntry {
+  const char* name;
+  int value;
+};
+
+/// A set of layers; scene files write it as a list of layer names.
+struct LayerMask {
+  uint32_t bits = 0;
+  bool Contains(int layer) const { return (bits >> layer) & 1u; }
+  friend bool operator==(const LayerMask&, const LayerMask&) = default;
+};
+
+/// A template named by a field (a bullet, a muzzle flash); resolved and checked at load time.
+struct TemplateRef {
+  std::string name;
+  const ObjectTemplate* tpl = nullptr;
+  explicit operator bool() const { return tpl != nullptr; }
+};
+
+/// What setting a field from scene data may need: error reporting and deferred reference resolution.
+class FieldContext {
+ public:
+  virtual ~FieldContext() = default;
+  /// Reports a problem with the value at the current JSON path (suffix appended to it).
+  virtual void Fail(std::string message, std::string_view pathSuffix = {}) = 0;
+  /// Resolves an object path relative to the holder (or absolute) once the whole file is built.
+  /// `bind` receives the target object and returns an error message, or an empty string when it took it.
+  virtual void DeferRef(std::string path, std::string_view pathSuffix,
+                        std::function<std::string(GameObject&)> bind) = 0;
+  /// The template of that name, or null after reporting why not.
+  virtual const ObjectTemplate* ResolveTemplate(const std::string& name, std::string_view pathSuffix) = 0;
+  /// The index of a layer name, or -1.
+  virtual int LayerIndex(std::string_view name) const = 0;
+};
+
+template <class T>
+concept DeclaredEnum = std::is_enum_v<T> && requires(T t) {
+  { EnumEntries(t) } -> std::convertible_to<std::span<const EnumEntry>>;
+};
+
+template <class T>
+concept JsonRecord = requires(const T& t) {
+  { ToJson(t) } -> std::convertible_to<Json>;
+};
+
+/// Name of a registered C++ component class ("PathPoint"), used by reference field types.
+std::string ComponentTypeName(const std::type_info& type);
+
+/// Primary template: left undefined so that an unsupported field type fails to compile.
+template <class T, class Enable = void>
+struct FieldTraits;
+
+Json Vec3Json(Vec3 v);
+bool ReadNumber(const Json& j, float& out, FieldContext& ctx, std::string_view suffix = {});
+
+template <>
+struct FieldTraits<float> {
+  static std::string TypeName() { return "float"; }
+  static Json Get(float v) { return FloatJson(v); }
+  static bool Set(float& v, const Json& j, FieldContext& ctx) { return ReadNumber(j, v, ctx); }
+};
+
+template <>
+struct FieldTraits<int> {
+  static std::string TypeName() { return "int"; }
+  static Json Get(int v) { return v; }
+  static bool Set(int& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<bool> {
+  static std::string TypeName() { return "bool"; }
+  static Json Get(bool v) { return v; }
+  static bool Set(bool& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static std::string TypeName() { return "string"; }
+  static Json Get(const std::string& v) { return v; }
+  static bool Set(std::string& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<Vec3> {
+  static std::string TypeName() { return "vector"; }
+  static Json Get(Vec3 v) { return Vec3Json(v); }
+  static bool Set(Vec3& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<Vec2> {
+  static std::string TypeName() { return "vector2"; }
+  static Json Get(Vec2 v) { return Json::array({FloatJson(v.x), FloatJson(v.y)}); }
+  static bool Set(Vec2& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<Color> {
+  static std::string TypeName() { return "colour"; }
+  static Json Get(Color c) { return Json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)}); }
+  static bool Set(Color& v, const Json& j, FieldContext& ctx);
+};
+
+/// Rotations are written as Euler degrees (z, then x, then y).
+template <>
+struct FieldTraits<Quat> {
+  static std::string TypeName() { return "rotation"; }
+  static Json Get(Quat q) { return Vec3Json(ToEuler(q)); }
+  static bool Set(Quat& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<Curve> {
+  static std::string TypeName() { return "curve"; }
+  static Json Get(const Curve& c);
+  static bool Set(Curve& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<LayerMask> {
+  static std::string TypeName() { return "layer mask"; }
+  static Json Get(LayerMask m);
+  static bool Set(LayerMask& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<TemplateRef> {
+  static std::string TypeName() { return "template"; }
+  static Json Get(const TemplateRef& t) { return t.name.empty() ? Json(nullptr) : Json(t.name); }
+  static bool Set(TemplateRef& v, const Json& j, FieldContext& ctx);
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<DeclaredEnum<E>>> {
+  static std::string TypeName() {
+    std::string s = "enum {";
+    bool first = true;
+    for (const EnumEntry& e : EnumEntries(E{})) {
+      s += first ? "" : ", ";
+      s += e.name;
+      first = false;
+    }
+    return s + "}";
+  }
+  static Json Get(E v) {
+    for (const EnumEntry& e : EnumEntries(E{})) {
+      if (e.value == static_cast<int>(v)) return e.name;
+    }
+    return static_cast<int>(v);
+  }
+  static bool Set(E& v, const Json& j, FieldContext& ctx) {
+    if (j.is_string()) {
+      const auto& s = j.get_ref<const std::string&>();
+      for (const EnumEntry& e : EnumEntries(E{})) {
+        if (s == e.name) {
+          v = static_cast<E>(e.value);
+          return true;
+        }
+      }
+    }
+    ctx.Fail("expected one of " + TypeName().substr(5) + ", got " + j.dump());
+    return false;
+  }
+};
+
+std::string RefPath(const GameObject* object);
+std::string DescribeRefTarget(GameObject& target, const std::string& typeName);
+bool ReadRefPath(const Json& j, std::string& path, FieldContext& ctx);
+Transform* TransformOf(GameObject& object);
+
+/// References to a transform: `{ "ref": PATH }`; written to traces as the object's path.
+template <>
+struct FieldTraits<Ref<Transform>> {
+  static std::string TypeName() { return "transform"; }
+  static Json Get(const Ref<Transform>& r);
+  static bool Set(Ref<Transform>& v, const Json& j, FieldContext& ctx);
+};
+
+template <>
+struct FieldTraits<Ref<GameObject>> {
+  static std::string TypeName() { return "object"; }
+  static Json Get(const Ref<GameObject>& r);
+  static bool Set(Ref<GameObject>& v, const Json& j, FieldContext& ctx);
+};
+
+/// References to a component: the component of the field's class on the object at PATH.
+template <class C>
+struct FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+  static std::string TypeName() { return ComponentTypeName(typeid(C)); }
+  static Json Get(const Ref<C>& r);
+  static bool Set(Ref<C>& v, const Json& j, FieldContext& ctx) {
+    std::string path;
+    if (!ReadRefPath(j, path, ctx)) return false;
+    if (path.empty()) {
+      v = nullptr;
+      return true;
+    }
+    ctx.DeferRef(path, {}, [&v](GameObject& target) -> std::string {
+      C* c = TargetComponent(target);
+      if (!c) return DescribeRefTarget(target, TypeName());
+      v = c;
+      return {};
+    });
+    return true;
+  }
+  static C* TargetComponent(GameObject& target) { return target.GetComponent<C>(); }
+};
+
+template <class C>
+Json FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>>::Get(const Ref<C>& r) {
+  return r ? Json(RefPath(&r->gameObject())) : Json(nullptr);
+}
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static std::string TypeName() { return "list of " + FieldTraits<T>::TypeName(); }
+  static Json Get(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (const T& e : v) a.push_back(FieldTraits<T>::Get(e));
+    return a;
+  }
+  static bool Set(std::vector<T>& v, const Json& j, FieldContext& ctx);
+};
+
+/// Records (plain structs) are written through their ToJson; they are run-time state, not scene data.
+template <class T>
+struct FieldTraits<T, std::enable_if_t<JsonRecord<T> && !DeclaredEnum<T>>> {
+  static std::string TypeName() { return RecordName(T{}); }
+  static Json Get(const T& v) { return ToJson(v); }
+};
+
+/// Scoped view of a context for the elements of a list: errors get an index suffix.
+class IndexedFieldContext final : public FieldContext {
+ public:
+  IndexedFieldContext(FieldContext& inner, std::string suffix) : inner_(inner), suffix_(std::move(suffix)) {}
+  void Fail(std::string message, std::string_view pathSuffix) override {
+    inner_.Fail(std::move(message), suffix_ + std::string(pathSuffix));
+  }
+  void DeferRef(std::string path, std::string_view pathSuffix, std::function<std::string(GameObject&)> bind) override {
+    inner_.DeferRef(std::move(path), suffix_ + std::string(pathSuffix), std::move(bind));
+  }
+  const ObjectTemplate* ResolveTemplate(const std::string& name, std::string_view pathSuffix) override {
+    return inner_.ResolveTemplate(name, suffix_ + std::string(pathSuffix));
+  }
+  int LayerIndex(std::string_view name) const override { return inner_.LayerIndex(name); }
+
+ private:
+  FieldContext& inner_;
+  std::string suffix_;
+};
+
+template <class T>
+bool FieldTraits<std::vector<T>>::Set(std::vector<T>& v, const Json& j, FieldContext& ctx) {
+  if (!j.is_array()) {
+    ctx.Fail("expected a list, got " + j.dump());
+    return false;
+  }
+  v.clear();
+  v.resize(j.size());  // sized once, so deferred references into elements stay valid
+  bool ok = true;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    IndexedFieldContext sub(ctx, "/" + std::to_string(i));
+    ok = FieldTraits<T>::Set(v[i], j[i], sub) && ok;
+  }
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,475 @@
+// Building objects from scene data: structure, fields, template instances with overrides, references and
+// the component checks, with each problem reported where it is. Hooks run only after a clean build.
+#include "engine/scene/loader.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/world.h"
+#include "engine/scene/json_source.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene_list.h"
+#include "engine/scene/templates.h"
+
+namespace engine {
+
+// The loader builds objects before they join the world, so it sets a few flags that game code cannot.
+struct LoaderAccess {
+  static void SetActiveSelf(GameObject& o, bool v) { o.activeSelf_ = v; }
+  static void SetActiveInHierarchy(GameObject& o, bool v) { o.activeInHierarchy_ = v; }
+  static void Attach(Transform& child, Transform& parent) { child.Attach(&parent); }
+  static void SetEnabled(Component& c, bool v) { c.enabled_ = v; }
+};
+
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;
+
+std::string Escape(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+// Where the build is: the error location and the object that relative references start from.
+struct Location {
+  std::string file;
+  std::string jsonPath;
+  GameObject* object = nullptr;
+  std::string component;
+  std::string field;
+};
+
+struct PendingRef {
+  Location where;
+  std::string path;
+  std::function<std::string(GameObject&)> bind;
+};
+
+// One build of a file or template into objects that are not yet part of the world.
+class Build final : public FieldContext, public Validation {
+ public:
+  Build(SceneLoader& loader, std::vector<LoadError>& errors, bool live)
+      : loader_(loader), errors_(errors), live_(live) {}
+
+  std::vector<std::unique_ptr<GameObject>> objects;
+  std::vector<GameObject*> roots;
+
+  bool Ok() const { return errors_.size() == startErrors_; }
+
+  void BuildRoots(const Json& doc, const std::string& file) {
+    startErrors_ = errors_.size();
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+      Report({file, "", nullptr, "", ""}, "a scene file holds { \"objects\": [ ... ] }");
+      return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+      if (it.key() != "objects") Report({file, "/" + Escape(it.key()), nullptr, "", ""}, "unknown key \"" + it.key() + "\"");
+    }
+    const Json& list = doc["objects"];
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      GameObject* o = BuildObject(list[i], file, "/objects/" + std::to_string(i), nullptr, names);
+      if (o) roots.push_back(o);
+    }
+  }
+
+  GameObject* BuildTemplateRoot(const ObjectTemplate& tpl) {
+    startErrors_ = errors_.size();
+    std::set<std::string> names;
+    GameObject* o = BuildObject(tpl.Root(), tpl.File(), "", nullptr, names);
+    if (o) roots.push_back(o);
+    return o;
+  }
+
+  void Finish() {
+    ResolveRefs();
+    ComputeActive();
+    if (!Ok()) return;
+    for (auto& [component, where] : componentLocs_) {
+      if (component->Type()) component->Type()->Validate(*component, *this);
+    }
+  }
+
+  // FieldContext
+  void Fail(std::string message, std::string_view suffix) override {
+    Location l = loc_;
+    l.jsonPath += std::string(suffix);
+    Report(l, std::move(message));
+  }
+  void DeferRef(std::string path, std::string_view suffix, std::function<std::string(GameObject&)> bind) override {
+    Location l = loc_;
+    l.jsonPath += std::string(suffix);
+    refs_.push_back({std::move(l), std::move(path), std::move(bind)});
+  }
+  const ObjectTemplate* ResolveTemplate(const std::string& name, std::string_view suffix) override {
+    std::vector<LoadError> found;
+    ObjectTemplate* tpl = loader_.templates().Get(name, found);
+    if (tpl) loader_.CheckTemplate(*tpl, found);
+    if (!found.empty()) {
+      Location l = loc_;
+      l.jsonPath += std::string(suffix);
+      Report(l, "template \"" + name + "\" cannot be used");
+      errors_.insert(errors_.end(), found.begin(), found.end());
+      return nullptr;
+    }
+    return tpl;
+  }
+  int LayerIndex(std::string_view name) const override { return loader_.layers().IndexOf(name); }
+
+  // Validation
+  void Error(const Component& component, std::string_view field, std::string message) override {
+    for (auto& [c, where] : componentLocs_) {
+      if (c == &component) {
+        Location l = where;
+        l.field = std::string(field);
+        if (!field.empty()) l.jsonPath += "/" + Escape(field);
+        Report(l, std::move(message));
+        return;
+      }
+    }
+  }
+
+ private:
+  void Report(const Location& l, std::string message) {
+    errors_.push_back(LoadError{l.file, l.jsonPath, l.object ? l.object->transform().Path() : std::string(),
+                                l.component, l.field, std::move(message)});
+  }
+
+  GameObject* BuildObject(const Json& j, const std::string& file, const std::string& path, GameObject* parent,
+                          std::set<std::string>& siblingNames) {
+    Location here{file, path, parent, "", ""};
+    if (!j.is_object()) {
+      Report(here, "expected an object description, got " + j.dump());
+      return nullptr;
+    }
+    if (j.contains("template")) return BuildInstance(j, file, path, parent, siblingNames);
+
+    static const std::set<std::string> kKeys = {"name",  "active",     "tag",     "layer",   "position",
+                                                "rotation", "scale", "components", "children"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (!kKeys.count(it.key())) Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
+    }
+    if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty()) {
+      Report({file, path + "/name", parent, "", ""}, "every object needs a non-empty \"name\"");
+      return nullptr;
+    }
+    GameObject* o = NewObject(j["name"].get<std::string>(), parent, file, path, siblingNames);
+    ApplyObjectKeys(*o, j, file, path);
+    BuildComponents(*o, j, file, path);
+    BuildChildren(*o, j, file, path);
+    return o;
+  }
+
+  GameObject* NewObject(std::string name, GameObject* parent, const std::string& file, const std::string& path,
+                        std::set<std::string>& siblingNames) {
+    if (!siblingNames.insert(name).second) {
+      Report({file, path + "/name", parent, "", ""}, "another object under the same parent is named \"" + name + "\"");
+    }
+    auto owned = std::make_unique<GameObject>(loader_.world(), std::move(name));
+    GameObject* o = owned.get();
+    objects.push_back(std::move(owned));
+    if (parent) LoaderAccess::Attach(o->transform(), parent->transform());
+    return o;
+  }
+
+  void ApplyObjectKeys(GameObject& o, const Json& j, const std::string& file, const std::string& path) {
+    loc_ = {file, path, &o, "", ""};
+    auto sub = [&](const char* key) {
+      loc_.jsonPath = path + "/" + key;
+      loc_.field = key;
+    };
+    if (j.contains("active")) {
+      sub("active");
+      bool v = true;
+      if (FieldTraits<bool>::Set(v, j["active"], *this)) LoaderAccess::SetActiveSelf(o, v);
+    }
+    if (j.contains("tag")) {
+      sub("tag");
+      std::string v;
+      if (FieldTraits<std::string>::Set(v, j["tag"], *this)) o.SetTag(v);
+    }
+    if (j.contains("layer")) {
+      sub("layer");
+      const Json& l = j["layer"];
+      int layer = -1;
+      if (l.is_string()) layer = loader_.layers().IndexOf(l.get_ref<const std::string&>());
+      if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32) layer = l.get<int>();
+      if (layer < 0) Fail("unknown layer " + l.dump() + " (names come from layers.json, or use 0..31)", {});
+      else o.SetLayer(layer);
+    }
+    if (j.contains("position")) {
+      sub("position");
+      Vec3 v;
+      if (FieldTraits<Vec3>::Set(v, j["position"], *this)) o.transform().SetLocalPosition(v);
+    }
+    if (j.contains("rotation")) {
+      sub("rotation");
+      Quat q;
+      if (FieldTraits<Quat>::Set(q, j["rotation"], *this)) o.transform().SetLocalRotation(q);
+    }
+    if (j.contains("scale")) {
+      sub("scale");
+      Vec3 v;
+      if (FieldTraits<Vec3>::Set(v, j["scale"], *this)) o.transform().SetLocalScale(v);
+    }
+    loc_.field.clear();
+  }
+
+  void BuildComponents(GameObject& o, const Json& j, const std::string& file, const std::string& path) {
+    if (!j.contains("components")) return;
+    const Json& list = j["components"];
+    if (!list.is_array()) {
+      Report({file, path + "/components", &o, "", ""}, "\"components\" must be a list");
+      return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string cpath = path + "/components/" + std::to_string(i);
+      const Json& c = list[i];
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        Report({file, cpath, &o, "", ""}, "a component needs a \"type\"");
+        continue;
+      }
+      const std::string& typeName = c["type"].get_ref<const std::string&>();
+      const TypeInfo* type = Registry::Instance().Find(typeName);
+      if (!type) {
+        Report({file, cpath + "/type", &o, typeName, ""}, "unknown component type \"" + typeName + "\"");
+        continue;
+      }
+      Component& comp = o.AddComponent(type->Create(), type, type->Hooks());
+      componentLocs_.emplace_back(&comp, Location{file, cpath, &o, typeName, ""});
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        if (it.key() == "type") continue;
+        SetField(comp, *type, it.key(), it.value(), {file, cpath + "/" + Escape(it.key()), &o, typeName, it.key()});
+      }
+    }
+  }
+
+  void SetField(Component& comp, const TypeInfo& type, const std::string& name, const Json& value, Location where) {
+    loc_ = std::move(where);
+    if (name == "enabled") {
+      bool v = true;
+      if (FieldTraits<bool>::Set(v, value, *this)) LoaderAccess::SetEnabled(comp, v);
+      return;
+    }
+    const FieldInfo* f = type.FindField(name);
+    if (!f) {
+      Fail(type.Name() + " has no field \"" + name + "\"", {});
+      return;
+    }
+    if (f->role == FieldRole::Runtime || !f->set) {
+      Fail("\"" + name + "\" is run-time state of " + type.Name() + " and cannot be set by scene data", {});
+      return;
+    }
+    f->set(comp, value, *this);
+  }
+
+  void BuildChildren(GameObject& o, const Json& j, const std::string& file, const std::string& path) {
+    if (!j.contains("children")) return;
+    const Json& list = j["children"];
+    if (!list.is_array()) {
+      Report({file, path + "/children", &o, "", ""}, "\"children\" must be a list");
+      return;
+    }
+    std::set<std::string> names;
+    for (Transform* c : o.transform().Children()) names.insert(c->gameObject().Name());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      BuildObject(list[i], file, path + "/children/" + std::to_string(i), &o, names);
+    }
+  }
+
+  GameObject* BuildInstance(const Json& j, const std::string& file, const std::string& path, GameObject* parent,
+                            std::set<std::string>& siblingNames) {
+    static const std::set<std::string> kKeys = {"template", "name",  "active",     "tag",      "layer", "position",
+                                                "rotation", "scale", "components", "children", "set"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (!kKeys.count(it.key())) Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
+    }
+    if (!j["template"].is_string()) {
+      Report({file, path + "/template", parent, "", ""}, "\"template\" names a file under templates/");
+      return nullptr;
+    }
+    const std::string name = j["template"].get<std::string>();
+    std::vector<LoadError> found;
+    ObjectTemplate* tpl = loader_.templates().Get(name, found);
+    if (!tpl) {
+      Report({file, path + "/template", parent, "", ""}, "template \"" + name + "\" cannot be used");
+      errors_.insert(errors_.end(), found.begin(), found.end());
+      return nullptr;
+    }
+    if (static_cast<int>(templateStack_.size()) >= kMaxTemplateDepth ||
+        std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end()) {
+      Report({file, path + "/template", parent, "", ""}, "template \"" + name + "\" contains itself");
+      return nullptr;
+    }
+    // The template's own objects report problems in the template file; the instance's keys in this one.
+    templateStack_.push_back(name);
+    std::set<std::string> noNames;
+    GameObject* o = BuildObject(tpl->Root(), tpl->File(), "", parent, noNames);
+    templateStack_.pop_back();
+    if (!o) return nullptr;
+    if (j.contains("name")) {
+      if (j["name"].is_string() && !j["name"].get_ref<const std::string&>().empty()) {
+        o->SetName(j["name"].get<std::string>());
+      } else {
+        Report({file, path + "/name", parent, "", ""}, "\"name\" must be a non-empty string");
+      }
+    }
+    if (!siblingNames.insert(o->Name()).second) {
+      Report({file, path + "/name", parent, "", ""}, "another object under the same parent is named \"" + o->Name() + "\"");
+    }
+    ApplyObjectKeys(*o, j, file, path);
+    BuildComponents(*o, j, file, path);
+    if (j.contains("set")) ApplyOverrides(*o, j["set"], file, path + "/set");
+    BuildChildren(*o, j, file, path);
+    return o;
+  }
+
+  void ApplyOverrides(GameObject& root, const Json& set, const std::string& file, const std::string& path) {
+    if (!set.is_object()) {
+      Report({file, path, &root, "", ""}, "\"set\" maps \"CHILD_PATH:Type.field\" to values");
+      return;
+    }
+    for (auto it = set.begin(); it != set.end(); ++it) {
+      const std::string& key = it.key();
+      const std::string kpath = path + "/" + Escape(key);
+      const std::size_t colon = key.find(':');
+      const std::string child = colon == std::string::npos ? "" : key.substr(0, colon);
+      const std::string member = colon == std::string::npos ? key : key.substr(colon + 1);
+      const std::size_t dot = member.rfind('.');
+      if (dot == std::string::npos || dot == 0 || dot + 1 == member.size()) {
+        Report({file, kpath, &root, "", ""}, "expected \"CHILD_PATH:Type.field\" or \"Type.field\", got \"" + key + "\"");
+        continue;
+      }
+      Transform* target = child.empty() ? &root.transform() : root.transform().Find(child);
+      if (!target) {
+        Report({file, kpath, &root, "", ""}, "the template has no object \"" + child + "\"");
+        continue;
+      }
+      const std::string typeName = member.substr(0, dot);
+      const std::string field = member.substr(dot + 1);
+      const TypeInfo* type = Registry::Instance().Find(typeName);
+      Component* comp = nullptr;
+      if (type) {
+        for (const auto& c : target->gameObject().Components()) {
+          if (c->Type() && c->Type()->IsA(type)) {
+            comp = c.get();
+            break;
+          }
+        }
+      }
+      if (!comp) {
+        Report({file, kpath, &target->gameObject(), typeName, field}, "no " + typeName + " component on that object");
+        continue;
+      }
+      SetField(*comp, *comp->Type(), field, it.value(), {file, kpath, &target->gameObject(), typeName, field});
+    }
+  }
+
+  GameObject* FindStaged(std::string_view path) const {
+    std::string_view rest = path.substr(1);
+    const std::size_t slash = rest.find('/');
+    const std::string_view rootName = rest.substr(0, slash);
+    for (GameObject* r : roots) {
+      if (r->Name() == rootName) {
+        if (slash == std::string_view::npos) return r;
+        Transform* t = r->transform().Find(rest.substr(slash + 1));
+        return t ? &t->gameObject() : nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  void ResolveRefs() {
+    for (PendingRef& r : refs_) {
+      GameObject* target = nullptr;
+      if (!r.path.empty() && r.path.front() == '/') {
+        target = FindStaged(r.path);
+        if (!target) target = loader_.world().Find(r.path);
+      } else if (r.where.object) {
+        Transform* t = r.where.object->transform().Find(r.path);
+        target = t ? &t->gameObject() : nullptr;
+      }
+      if (!target) {
+        Report(r.where, "no object at \"" + r.path + "\"");
+        continue;
+      }
+      std::string problem = r.bind(*target);
+      if (!problem.empty()) Report(r.where, std::move(problem));
+    }
+    refs_.clear();
+  }
+
+  void ComputeActive() {
+    // Objects were created parents first, so one pass in order settles the whole tree.
+    for (auto& o : objects) {
+      const Transform* p = o->transform().Parent();
+      LoaderAccess::SetActiveInHierarchy(*o, o->ActiveSelf() && (!p || p->gameObject().ActiveInHierarchy()));
+    }
+  }
+
+  SceneLoader& loader_;
+  std::vector<LoadError>& errors_;
+  bool live_;
+  std::size_t startErrors_ = 0;
+  Location loc_;
+  std::vector<PendingRef> refs_;
+  std::vector<std::pair<Component*, Location>> componentLocs_;
+  std::vector<std::string> templateStack_;
+};
+
+}  // namespace
+
+bool SceneLoader::LoadScene(const std::string& file, std::vector<LoadError>& errors) {
+  Json doc;
+  const std::size_t before = errors.size();
+  if (!ParseJsonFile(file, doc, errors)) return false;
+  Build build(*this, errors, false);
+  build.BuildRoots(doc, file);
+  build.Finish();
+  if (errors.size() != before) return false;
+  world_.Commit(build.roots, std::move(build.objects));
+  return true;
+}
+
+bool SceneLoader::Check(const std::string& file, std::vector<LoadError>& errors) {
+  Json doc;
+  const std::size_t before = errors.size();
+  if (!ParseJsonFile(file, doc, errors)) return false;
+  Build build(*this, errors, false);
+  build.BuildRoots(doc, file);
+  build.Finish();
+  return errors.size() == before;
+}
+
+bool SceneLoader::CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& errors) {
+  if (tpl.checking_) return true;  // named from inside itself: its faults are being found already
+  if (!tpl.checked_) {
+    tpl.checking_ = true;
+    Build build(*this, tpl.faults_, false);
+    build.BuildTemplateRoot(tpl);
+    build.Finish();
+    tpl.checking_ = false;
+    tpl.checked_ = true;
+  }
+  errors.insert(errors.end(), tpl.faults_.begin(), tpl.faults_.end());
+  return tpl.faults_.empty();
+}
+
+GameObject* SceneLoader::Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent) {
+  std::vector<LoadError> errors;
+  Build build(*this, errors, true);
+  GameObject* root = build.BuildTemplateRoot(tpl);
+  build.Finish();
+  RS_ASSERT(errors.empty() && root, "a template that passed its check failed to build");
+  if (!errors.empty() || !root) return nullptr;
+  const World::Placement place{position, rotation};
+  world_.Commit(build.roots, std::move(build.objects), parent, &place);
+  return root;
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+// The scene loader: builds scene files and templates into objects, checks every field and reference,
+// and starts nothing unless the whole file is sound. The world decides when a loaded tree goes live.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/scene/load_error.h"
+
+namespace engine {
+
+class GameObject;
+class LayerTable;
+class ObjectTemplate;
+class TemplateLibrary;
+class Transform;
+class World;
+
+/// Reads scene and template files for one world.
+class SceneLoader {
+ public:
+  SceneLoader(World& world, const LayerTable& layers, TemplateLibrary& templates)
+      : world_(world), layers_(layers), templates_(templates) {}
+
+  /// Builds a scene file; when it is free of faults its objects join the world (hook 1 runs), otherwise
+  /// every problem is appended to `errors` and nothing is created.
+  bool LoadScene(const std::string& file, std::vector<LoadError>& errors);
+  /// Builds a scene or template file and throws the result away: only the problems are kept.
+  bool Check(const std::string& file, std::vector<LoadError>& errors);
+  /// Builds a template into the live scene at a world placement; hook 1 of the copy runs at once.
+  GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent);
+  /// Builds a template once to find its faults (cached on the template).
+  bool CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& errors);
+
+  World& world() const { return world_; }
+  const LayerTable& layers() const { return layers_; }
+  TemplateLibrary& templates() const { return templates_; }
+
+ private:
+  World& world_;
+  const LayerTable& layers_;
+  TemplateLibrary& templates_;
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+// Lookup of registered component types and static events.
+// Each component class declares its own fields; the game registers its classes at start-up.
+#include "engine/scene/registry.h"
+
+#include <algorithm>
+
+namespace engine {
+
+bool TypeInfo::IsA(const TypeInfo* other) const {
+  for (const TypeInfo* t = this; t; t = t->base_) {
+    if (t == other) return true;
+  }
+  return false;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+  for (const FieldInfo& f : fields_) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::FindOp(std::string_view name) const {
+  for (const OpInfo& op : ops_) {
+    if (op.name == name) return &op;
+  }
+  return nullptr;
+}
+
+Json TypeInfo::Defaults() const {
+  std::unique_ptr<Component> c = Create();
+  Json out = Json::object();
+  for (const FieldInfo& f : fields_) out[f.name] = f.get(*c);
+  return out;
+}
+
+Registry& Registry::Instance() {
+  static Registry registry;
+  return registry;
+}
+
+const TypeInfo* Registry::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::Find(const std::type_info& type) const {
+  auto it = byType_.find(std::type_index(type));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+TypeInfo* Registry::FindMutable(std::string_view name) {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+TypeInfo& Registry::Add(std::unique_ptr<TypeInfo> info) {
+  TypeInfo& ref = *info;
+  byName_.emplace(ref.name_, &ref);
+  byType_.emplace(std::type_index(*ref.cppType_), &ref);
+  types_.push_back(std::move(info));
+  return ref;
+}
+
+std::vector<const TypeInfo*> Registry::Types() const {
+  std::vector<const TypeInfo*> out;
+  for (const auto& [name, info] : byName_) out.push_back(info);
+  return out;
+}
+
+void Registry::AddStaticEvent(std::string name, std::function<std::size_t()> count) {
+  staticEvents_.emplace(std::move(name), std::move(count));
+}
+
+long Registry::StaticEventCount(std::string_view name) const {
+  auto it = staticEvents_.find(name);
+  return it == staticEvents_.end() ? -1 : static_cast<long>(it->second());
+}
+
+std::vector<std::string> Registry::StaticEvents() const {
+  std::vector<std::string> out;
+  for (const auto& [name, count] : staticEvents_) out.push_back(name);
+  return out;
+}
+
+const TypeInfo* FindTypeInfo(const std::type_info& type) { return Registry::Instance().Find(type); }
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+// The field registry: every component type declares its fields (tuning and run-time) and operations once.
+// The loader, the validator, the watch code and `railshot fields` all read this one declaration.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/scene/field_traits.h"
+
+namespace engine {
+
+/// Tuning fields come from scene data; run-time fields can only be watched.
+enum class FieldRole { Tuning, Runtime };
+
+/// One declared field of a component type.
+struct FieldInfo {
+  std::string name;
+  std::string typeName;
+  FieldRole role = FieldRole::Tuning;
+  std::function<Json(const Component&)> get;
+  std::function<bool(Component&, const Json&, FieldContext&)> set;  ///< null for run-time fields
+};
+
+/// One declared operation (for bindings, input scripts and debugging).
+struct OpInfo {
+  std::string name;
+  std::string signature;  ///< such as "(float)"
+  /// Calls it; returns an error message, empty on success.
+  std::function<std::string(Component&, const Json& args)> call;
+};
+
+/// Reports scene-data faults that a component type finds in a fully built file.
+class Validation {
+ public:
+  virtual ~Validation() = default;
+  /// A problem with `field` of `component`.
+  virtual void Error(const Component& component, std::string_view field, std::string message) = 0;
+};
+
+/// The description of one component class.
+class TypeInfo {
+ public:
+  const std::string& Name() const { return name_; }
+  const TypeInfo* Base() const { return base_; }
+  /// True when this type is `other` or derives from it.
+  bool IsA(const TypeInfo* other) const;
+  const std::vector<FieldInfo>& Fields() const { return fields_; }
+  const FieldInfo* FindField(std::string_view name) const;
+  const std::vector<OpInfo>& Ops() const { return ops_; }
+  const OpInfo* FindOp(std::string_view name) const;
+  /// A new instance with its constructor defaults.
+  std::unique_ptr<Component> Create() const { return factory_(); }
+  uint8_t Hooks() const { return hooks_; }
+  /// Runs every declared check on a built component.
+  void Validate(const Component& c, Validation& v) const {
+    for (const auto& check : checks_) check(c, v);
+  }
+  /// The default value of each field, as JSON, from a newly created instance.
+  Json Defaults() const;
+
+ private:
+  template <class T>
+  friend class TypeBuilder;
+  friend class Registry;
+
+  std::string name_;
+  const TypeInfo* base_ = nullptr;
+  const std::type_info* cppType_ = nullptr;
+  std::function<std::unique_ptr<Component>()> factory_;
+  uint8_t hooks_ = 0;
+  std::vector<FieldInfo> fields_;
+  std::vector<OpInfo> ops_;
+  std::vector<std::function<void(const Component&, Validation&)>> checks_;
+};
+
+namespace detail {
+template <class A>
+bool OpArg(const Json& args, std::size_t i, A& out, std::string& error);
+template <class A>
+std::string OpArgName();
+}  // namespace detail
+
+/// Declares the fields and operations of component class T.
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  /// A tuning field, set by scene data.
+  template <class M, class C>
+  TypeBuilder& Field(std::string name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    FieldInfo f{std::move(name), FieldTraits<M>::TypeName(), FieldRole::Tuning, Getter(member), nullptr};
+    f.set = [member](Component& c, const Json& j, FieldContext& ctx) {
+      return FieldTraits<M>::Set(static_cast<T&>(c).*member, j, ctx);
+    };
+    Add(std::move(f));
+    return *this;
+  }
+  /// A run-time field: watched, never set by files.
+  template <class M, class C>
+  TypeBuilder& Runtime(std::string name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    Add(FieldInfo{std::move(name), FieldTraits<M>::TypeName(), FieldRole::Runtime, Getter(member), nullptr});
+    return *this;
+  }
+  /// A run-time value computed by a getter.
+  template <class G>
+  TypeBuilder& Computed(std::string name, std::string typeName, G getter) {
+    Add(FieldInfo{std::move(name), std::move(typeName), FieldRole::Runtime,
+                  [getter](const Component& c) { return Json(getter(static_cast<const T&>(c))); }, nullptr});
+    return *this;
+  }
+  /// An operation that scene bindings and scripts may call.
+  template <class C, class R, class... A>
+  TypeBuilder& Op(std::string name, R (C::*fn)(A...)) {
+    static_assert(std::is_base_of_v<C, T>);
+    OpInfo op{std::move(name), Signature<std::decay_t<A>...>(), nullptr};
+    op.call = [fn](Component& c, const Json& args) -> std::string {
+      return Invoke<C, R, std::decay_t<A>...>(static_cast<T&>(c), fn, args, std::index_sequence_for<A...>{});
+    };
+    info_.ops_.push_back(std::move(op));
+    return *this;
+  }
+  /// A check of scene data that the loader runs on every built instance.
+  TypeBuilder& Check(std::function<void(const T&, Validation&)> check) {
+    info_.checks_.push_back([check = std::move(check)](const Component& c, Validation& v) {
+      check(static_cast<const T&>(c), v);
+    });
+    return *this;
+  }
+
+ private:
+  template <class M, class C>
+  static std::function<Json(const Component&)> Getter(M C::*member) {
+    return [member](const Component& c) { return Json(FieldTraits<M>::Get(static_cast<const T&>(c).*member)); };
+  }
+  void Add(FieldInfo f) {
+    for (auto& existing : info_.fields_) {
+      if (existing.name == f.name) {
+        existing = std::move(f);
+        return;
+      }
+    }
+    info_.fields_.push_back(std::move(f));
+  }
+  template <class... A>
+  static std::string Signature() {
+    std::string s = "(";
+    ((s += (s.size() > 1 ? ", " : "") + detail::OpArgName<A>()), ...);
+    return s + ")";
+  }
+  template <class C, class R, class... A, class Fn, std::size_t... I>
+  static std::string Invoke(T& self, Fn fn, const Json& args, std::index_sequence<I...>) {
+    if (args.size() != sizeof...(A)) {
+      return "expects " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size());
+    }
+    std::tuple<A...> values;
+    std::string error;
+    if (!(detail::OpArg(args, I, std::get<I>(values), error) && ...)) return error;
+    (static_cast<C&>(self).*fn)(std::get<I>(values)...);
+    return {};
+  }
+
+  TypeInfo& info_;
+};
+
+/// Every component type the program knows, and the static events that traces can count.
+class Registry {
+ public:
+  /// The program's one registry.
+  static Registry& Instance();
+
+  /// Registers class T under `name`, inheriting the fields of `base` (registered before), then runs
+  /// T::Declare. Registering a name twice keeps the first.
+  template <class T>
+  TypeInfo& Register(std::string name, std::string_view base = {}) {
+    if (TypeInfo* existing = FindMutable(name)) return *existing;
+    auto info = std::make_unique<TypeInfo>();
+    info->name_ = std::move(name);
+    info->cppType_ = &typeid(T);
+    info->factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    info->hooks_ = HooksOf<T>();
+    if (!base.empty()) {
+      const TypeInfo* b = Find(base);
+      RS_ASSERT(b, "a base type must be registered before the types that derive from it");
+      info->base_ = b;
+      info->fields_ = b->fields_;
+      info->ops_ = b->ops_;
+      info->checks_ = b->checks_;
+    }
+    TypeBuilder<T> builder(*info);
+    if constexpr (requires { T::Declare(builder); }) T::Declare(builder);
+    return Add(std::move(info));
+  }
+
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(const std::type_info& type) const;
+  /// Every type, sorted by name.
+  std::vector<const TypeInfo*> Types() const;
+
+  /// Declares a static event so that `event:NAME` can be watched (its subscriber count).
+  void AddStaticEvent(std::string name, std::function<std::size_t()> count);
+  /// The subscriber count of a declared static event, or -1.
+  long StaticEventCount(std::string_view name) const;
+  std::vector<std::string> StaticEvents() const;
+
+ private:
+  TypeInfo* FindMutable(std::string_view name);
+  TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::map<std::string, TypeInfo*, std::less<>> byName_;
+  std::map<std::type_index, TypeInfo*> byType_;
+  std::map<std::string, std::function<std::size_t()>, std::less<>> staticEvents_;
+};
+
+namespace detail {
+template <class A>
+bool OpArg(const Json& args, std::size_t i, A& out, std::string& error) {
+  const Json& j = args[i];
+  if constexpr (std::is_same_v<A, bool>) {
+    if (j.is_boolean()) return out = j.get<bool>(), true;
+  } else if constexpr (std::is_integral_v<A>) {
+    if (j.is_number_integer()) return out = j.get<A>(), true;
+  } else if constexpr (std::is_floating_point_v<A>) {
+    if (j.is_number()) return out = j.get<A>(), true;
+  } else if constexpr (std::is_same_v<A, std::string>) {
+    if (j.is_string()) return out = j.get<std::string>(), true;
+  } else {
+    static_assert(sizeof(A) == 0, "operation arguments are bool, integers, floats or strings");
+  }
+  error = "argument " + std::to_string(i) + " should be " + OpArgName<A>() + ", got " + j.dump();
+  return false;
+}
+template <class A>
+std::string OpArgName() {
+  if constexpr (std::is_same_v<A, bool>) return "bool";
+  else if constexpr (std::is_integral_v<A>) return "int";
+  else if constexpr (std::is_floating_point_v<A>) return "float";
+  else return "string";
+}
+}  // namespace detail
+
+}  // namespace engine

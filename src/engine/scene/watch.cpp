@@ -1,0 +1,100 @@
+// Reading watched values: engine clocks, static event counts, transforms and declared fields.
+// What a field means is its component's; how it is written is its field traits'.
+#include "engine/scene/watch.h"
+
+#include "engine/core/world.h"
+#include "engine/scene/field_traits.h"
+#include "engine/scene/registry.h"
+
+namespace engine {
+namespace {
+
+const char* const kClockNames[] = {"time.scale", "time.fixedStep", "time.delta", "time.realDelta",
+                                   "time.game",  "time.real",      "frame"};
+
+bool IsClock(const std::string& name) {
+  for (const char* n : kClockNames) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+Json ReadClock(const Time& t, const std::string& name) {
+  if (name == "time.scale") return FloatJson(t.Scale());
+  if (name == "time.fixedStep") return FloatJson(t.FixedStep());
+  if (name == "time.delta") return FloatJson(t.Delta());
+  if (name == "time.realDelta") return FloatJson(t.RealDelta());
+  if (name == "time.game") return Trace::Stamp(t.GameTime());
+  if (name == "time.real") return Trace::Stamp(t.RealTime());
+  return t.FrameCount();
+}
+
+}  // namespace
+
+std::string Watcher::Add(const std::string& name) {
+  if (IsClock(name)) {
+    names_.push_back(name);
+    return {};
+  }
+  if (name.rfind("event:", 0) == 0) {
+    if (Registry::Instance().StaticEventCount(name.substr(6)) < 0) {
+      return "no static event \"" + name.substr(6) + "\" is declared";
+    }
+    names_.push_back(name);
+    return {};
+  }
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos || name.empty() || name.front() != '/') {
+    return "a watch name is OBJECT_PATH:Type.field, OBJECT_PATH:transform.position, time.*, frame or event:Class.Event";
+  }
+  const std::string member = name.substr(colon + 1);
+  const std::size_t dot = member.rfind('.');
+  if (dot == std::string::npos) return "expected Type.field after the ':' in \"" + name + "\"";
+  const std::string type = member.substr(0, dot);
+  const std::string field = member.substr(dot + 1);
+  if (type == "transform") {
+    if (field != "position" && field != "localPosition" && field != "rotation" && field != "forward") {
+      return "transform watches are position, localPosition, rotation and forward";
+    }
+  } else {
+    const TypeInfo* info = Registry::Instance().Find(type);
+    if (!info) return "unknown component type \"" + type + "\"";
+    if (!info->FindField(field)) return type + " has no field \"" + field + "\"";
+  }
+  names_.push_back(name);
+  return {};
+}
+
+Json Watcher::Read(World& world, const std::string& name) {
+  if (IsClock(name)) return ReadClock(world.time(), name);
+  if (name.rfind("event:", 0) == 0) return Registry::Instance().StaticEventCount(name.substr(6));
+  const std::size_t colon = name.find(':');
+  const std::string member = name.substr(colon + 1);
+  const std::size_t dot = member.rfind('.');
+  const std::string type = member.substr(0, dot);
+  const std::string field = member.substr(dot + 1);
+  GameObject* o = world.Find(std::string_view(name).substr(0, colon));
+  if (!o) return nullptr;
+  if (type == "transform") {
+    const Transform& t = o->transform();
+    if (field == "position") return Vec3Json(t.Position());
+    if (field == "localPosition") return Vec3Json(t.LocalPosition());
+    if (field == "rotation") return Vec3Json(t.EulerAngles());
+    return Vec3Json(t.Forward());
+  }
+  const TypeInfo* info = Registry::Instance().Find(type);
+  for (const auto& c : o->Components()) {
+    if (c->Type() && c->Type()->IsA(info)) {
+      const FieldInfo* f = c->Type()->FindField(field);
+      return f ? f->get(*c) : Json(nullptr);
+    }
+  }
+  return nullptr;
+}
+
+void Watcher::Sample(World& world) const {
+  if (names_.empty()) return;
+  for (const std::string& n : names_) world.trace().Watch(n, Read(world, n));
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// Watched values: names such as "/Player:PathMover._distance", "/Player:transform.position", "time.scale"
+// or "event:Game.OnStartGameAction", read through the registry once per frame for the trace.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/json.h"
+
+namespace engine {
+
+class World;
+
+/// A set of watch names and their sampling.
+class Watcher {
+ public:
+  /// Adds a name; returns an error message when it cannot name anything, empty otherwise.
+  std::string Add(const std::string& name);
+  /// Writes every watched value of this frame to the world's trace (after frame step 12).
+  void Sample(World& world) const;
+  /// The current value of one name (null when its object or component is missing).
+  static Json Read(World& world, const std::string& name);
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace engine
