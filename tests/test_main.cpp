@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/sim_runner.h"
+#include "support/probe.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   railshot::RegisterAll();
+  test::RegisterTestComponents();
   return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "engine/core/world.h"
+#include "engine/scene/registry.h"
 #include "engine/scene/watch.h"
 #include "game/register.h"
 

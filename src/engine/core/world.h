@@ -13,19 +13,19 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "engine/platform/audio_device.h"
+#include "engine/platform/renderer.h"
+#include "engine/platform/window.h"
 #include "engine/scene/load_error.h"
 
 namespace engine {
 
-class AudioDevice;
 class LayerTable;
 class ObjectTemplate;
 class SceneLoader;
 class TemplateLibrary;
 class PhysicsWorld;
-class Renderer;
 class SceneList;
-class Window;
 
 /// The platform services a world runs with; null members get their headless sides.
 struct Services {

@@ -89,10 +89,13 @@ class Build final : public FieldContext, public Validation {
   void Finish() {
     ResolveRefs();
     ComputeActive();
-    if (!Ok()) return;
-    for (auto& [component, where] : componentLocs_) {
-      if (component->Type()) component->Type()->Validate(*component, *this);
+    if (Ok()) {
+      for (auto& [component, where] : componentLocs_) {
+        if (component->Type()) component->Type()->Validate(*component, *this);
+      }
     }
+    for (auto& [index, object] : pathsToFill_) errors_[index].objectPath = object->transform().Path();
+    pathsToFill_.clear();
   }
 
   // FieldContext
@@ -136,8 +139,9 @@ class Build final : public FieldContext, public Validation {
 
  private:
   void Report(const Location& l, std::string message) {
-    errors_.push_back(LoadError{l.file, l.jsonPath, l.object ? l.object->transform().Path() : std::string(),
-                                l.component, l.field, std::move(message)});
+    // Object paths are filled in at the end: a template instance is renamed after its objects are built.
+    if (l.object) pathsToFill_.emplace_back(errors_.size(), l.object);
+    errors_.push_back(LoadError{l.file, l.jsonPath, "", l.component, l.field, std::move(message)});
   }
 
   GameObject* BuildObject(const Json& j, const std::string& file, const std::string& path, GameObject* parent,
@@ -420,6 +424,7 @@ class Build final : public FieldContext, public Validation {
   std::vector<PendingRef> refs_;
   std::vector<std::pair<Component*, Location>> componentLocs_;
   std::vector<std::string> templateStack_;
+  std::vector<std::pair<std::size_t, GameObject*>> pathsToFill_;
 };
 
 }  // namespace

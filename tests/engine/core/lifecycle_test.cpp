@@ -1,1 +1,181 @@
-// placeholder
+// The frame order of hooks, activation, removal timing, scene loads and the clocks of the first frame.
+#include <gtest/gtest.h>
+
+#include "engine/scene/registry.h"
+#include "engine/scene/watch.h"
+#include "support/probe.h"
+#include "support/test_world.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ProbeLog().clear();
+    test::Probe::AwakeClocks().clear();
+  }
+  test::TestWorld w_{1.0 / 60.0};
+  Log& log_ = test::ProbeLog();
+};
+
+TEST_F(Lifecycle, FirstFrameRunsCreationForAllThenStartUpdateAndLateUpdate) {
+  ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json"))) << w_.Errors();
+  EXPECT_EQ(log_, (Log{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "d:Awake", "a:Start", "b:Start", "a:Update",
+                       "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectsAreCreatedWhenFirstActivated) {
+  ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json"))) << w_.Errors();
+  log_.clear();
+  w_.Get("/A/C").SetActive(true);
+  EXPECT_EQ(log_, (Log{"c:Awake", "c:OnEnable"}));
+  log_.clear();
+  w_.Step();
+  EXPECT_EQ(log_, (Log{"c:Start", "a:Update", "b:Update", "c:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+  log_.clear();
+  w_.Get("/A").SetActive(false);  // the whole subtree stops taking part
+  w_.Step();
+  EXPECT_EQ(log_, (Log{"a:OnDisable", "b:OnDisable", "c:OnDisable"}));
+}
+
+TEST_F(Lifecycle, ObjectCreatedMidFrameStartsInTheNextFrame) {
+  ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json"))) << w_.Errors();
+  auto* a = w_.Get("/A").GetComponent<test::Probe>();
+  a->onUpdate = [](test::Probe& self) {
+    auto& x = self.world().CreateObject("X").AddComponent<test::Probe>();
+    x.label = "x";
+    self.onUpdate = nullptr;
+  };
+  log_.clear();
+  w_.Step();
+  // Created in hook 4 of this frame: hook 1 at once (label set afterwards), hook 3 only in the next frame.
+  EXPECT_EQ(log_, (Log{"a:Update", "probe:Awake", "probe:OnEnable", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+  log_.clear();
+  w_.Step();
+  EXPECT_EQ(log_, (Log{"x:Start", "a:Update", "b:Update", "x:Update", "a:LateUpdate", "b:LateUpdate", "x:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, RemovalHappensAtTheEndOfTheFrameOrAfterAGameTimeDelay) {
+  struct Case {
+    double delay;
+    float scale;
+    int frames;  // frames after the request whose end removes it (1 = the same frame)
+  };
+  const Case cases[] = {{0, 1, 1}, {0.5, 1, 31}, {0.5, 0.5f, 61}, {0.25, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "delay " << c.delay << " scale " << c.scale);
+    test::TestWorld w;
+    ASSERT_TRUE(w.Load(test::Fixture("engine/hooks.json")));
+    w->time().SetScale(c.scale);
+    auto* b = w.Get("/A/B").GetComponent<test::Probe>();
+    int requestFrame = -1;
+    b->onUpdate = [&](test::Probe& self) {
+      if (requestFrame < 0) {
+        requestFrame = static_cast<int>(self.world().time().FrameCount());
+        self.world().Destroy(&self.gameObject(), c.delay);
+        EXPECT_NE(self.world().Find("/A/B"), nullptr);  // still there for the rest of this frame
+      }
+    };
+    int removedAfter = -1;
+    for (int i = 0; i < 200 && removedAfter < 0; ++i) {
+      w.Step();
+      if (!w->Find("/A/B")) removedAfter = static_cast<int>(w->time().FrameCount()) - requestFrame + 1;
+    }
+    EXPECT_EQ(removedAfter, c.frames);
+    if (c.frames > 0) {
+      EXPECT_EQ(test::ProbeLog().back(), "b:OnDestroy");
+    }
+    test::ProbeLog().clear();
+  }
+}
+
+TEST_F(Lifecycle, ARemovedObjectReadsAsAbsentThroughItsReferences) {
+  ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json")));
+  engine::Ref<engine::GameObject> b(&w_.Get("/A/B"));
+  engine::Ref<test::Probe> probe(b->GetComponent<test::Probe>());
+  engine::Ref<engine::Transform> t(&b->transform());
+  w_->Destroy(&w_.Get("/A"));  // takes the subtree
+  EXPECT_TRUE(b && probe && t);
+  w_.Step();
+  EXPECT_FALSE(b);
+  EXPECT_FALSE(probe);
+  EXPECT_FALSE(t);
+  EXPECT_EQ(w_->Find("/A"), nullptr);
+  EXPECT_NE(w_->Find("/D"), nullptr);
+}
+
+TEST_F(Lifecycle, SceneLoadsRemoveEverythingButPersistentObjectsAndLeaveNoStaticSubscribers) {
+  ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json"))) << w_.Errors();
+  EXPECT_EQ(engine::Watcher::Read(w_.world(), "event:Probe.OnStatic"), 2);  // a and b are enabled
+  auto& keeper = w_->CreateObject("Keeper");
+  keeper.AddComponent<test::Probe>().label = "keeper";
+  w_->DontDestroyOnLoad(&keeper);
+  EXPECT_EQ(test::Probe::OnStatic.Count(), 3u);
+
+  for (int reload = 0; reload < 3; ++reload) {
+    ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json")));
+    EXPECT_EQ(test::Probe::OnStatic.Count(), 3u) << "reload " << reload;
+  }
+  ASSERT_TRUE(w_.Load(test::Fixture("engine/empty.json")));
+  EXPECT_EQ(test::Probe::OnStatic.Count(), 1u);
+  EXPECT_NE(w_->Find("/Keeper"), nullptr);
+  EXPECT_EQ(w_->Find("/A"), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyingTheWorldUnsubscribesEverything) {
+  {
+    test::TestWorld w;
+    ASSERT_TRUE(w.Load(test::Fixture("engine/hooks.json")));
+    EXPECT_EQ(test::Probe::OnStatic.Count(), 2u);
+  }
+  EXPECT_EQ(test::Probe::OnStatic.Count(), 0u);
+}
+
+TEST_F(Lifecycle, ClocksOfTheFirstFrame) {
+  test::TestWorld w(0.05);
+  w->LoadScene(test::Fixture("engine/hooks.json"));
+  w.Step();
+  ASSERT_FALSE(test::Probe::AwakeClocks().empty());
+  for (const auto& c : test::Probe::AwakeClocks()) {
+    EXPECT_EQ(c.game, 0.0);
+    EXPECT_EQ(c.real, 0.0);
+    EXPECT_EQ(c.frame, 1u);
+  }
+  EXPECT_EQ(w->time().FrameCount(), 1u);
+  EXPECT_DOUBLE_EQ(w->time().RealTime(), 0.05);
+  EXPECT_DOUBLE_EQ(w->time().GameTime(), 0.05);
+  EXPECT_FLOAT_EQ(w->time().Delta(), 0.05f);
+  w->time().SetScale(0.2f);
+  w.Step();
+  EXPECT_FLOAT_EQ(w->time().Delta(), 0.01f);
+  EXPECT_FLOAT_EQ(w->time().RealDelta(), 0.05f);
+  EXPECT_NEAR(w->time().GameTime(), 0.06, 1e-9);
+  EXPECT_DOUBLE_EQ(w->time().RealTime(), 0.1);
+}
+
+TEST_F(Lifecycle, RealDeltaIsCappedAtAThirdOfASecond) {
+  test::TestWorld w(2.0);
+  w.Step();
+  EXPECT_DOUBLE_EQ(w->time().RealTime(), 1.0 / 3.0);
+}
+
+TEST_F(Lifecycle, FindingCompanionsOnSelfDescendantsAndAncestors) {
+  ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json")));
+  engine::GameObject& a = w_.Get("/A");
+  engine::GameObject& b = w_.Get("/A/B");
+  std::vector<test::Probe*> all;
+  a.GetComponentsInChildren(all);
+  ASSERT_EQ(all.size(), 2u);  // the inactive C is skipped
+  EXPECT_EQ(all[0]->label, "a");
+  EXPECT_EQ(all[1]->label, "b");
+  all.clear();
+  a.GetComponentsInChildren(all, /*includeInactive=*/true);
+  EXPECT_EQ(all.size(), 3u);
+  EXPECT_EQ(b.GetComponentInParent<test::Probe>()->label, "b");
+  EXPECT_EQ(w_.Get("/A/C").GetComponentInParent<test::Probe>()->label, "c");
+  EXPECT_EQ(w_.Get("/D").GetComponentInChildren<test::Probe>()->label, "d");
+}
+
+}  // namespace
