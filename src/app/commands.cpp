@@ -2,9 +2,9 @@
 // The runs themselves are the simulation runner's.
 #include "app/commands.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "app/sim_runner.h"
@@ -53,10 +53,12 @@ void PrintFields(std::ostream& out, bool asJson) {
     engine::Json all = engine::Json::array();
     for (const engine::TypeInfo* t : types) {
       const engine::Json defaults = t->Defaults();
-      engine::Json jt{{"type", t->Name()}, {"base", t->Base() ? engine::Json(t->Base()->Name()) : engine::Json(nullptr)}};
+      engine::Json jt{{"type", t->Name()},
+                      {"base", t->Base() ? engine::Json(t->Base()->Name()) : engine::Json(nullptr)}};
       engine::Json fields = engine::Json::array();
       for (const auto& f : t->Fields()) {
-        fields.push_back({{"name", f.name}, {"type", f.typeName},
+        fields.push_back({{"name", f.name},
+                          {"type", f.typeName},
                           {"role", f.role == engine::FieldRole::Tuning ? "tuning" : "run-time"},
                           {"default", defaults[f.name]}});
       }
@@ -76,7 +78,8 @@ void PrintFields(std::ostream& out, bool asJson) {
     const engine::Json defaults = t->Defaults();
     for (const auto& f : t->Fields()) {
       out << fmt::format("  {:<28} {:<36} {:<8} = {}\n", f.name, f.typeName,
-                         f.role == engine::FieldRole::Tuning ? "tuning" : "run-time", defaults[f.name].dump());
+                         f.role == engine::FieldRole::Tuning ? "tuning" : "run-time",
+                         defaults[f.name].dump());
     }
     for (const auto& op : t->Ops()) out << "  operation " << op.name << op.signature << '\n';
   }
@@ -94,7 +97,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 
   SimOptions sim;
   CLI::App* simCmd = app.add_subcommand("sim", "run a scene headless with a fixed time step");
-  simCmd->add_option("scene", sim.scene, "a scene file, a scene name, or an index into the scene list")->required();
+  simCmd->add_option("scene", sim.scene, "a scene file, a scene name, or an index into the scene list")
+      ->required();
   AddSimOptions(*simCmd, sim);
 
   std::vector<std::string> checkFiles;

@@ -14,12 +14,12 @@ namespace railshot {
 
 /// What one headless run does.
 struct SimOptions {
-  std::string scene = "0";   ///< an index into the scene list, a listed scene name, or a scene file
-  std::string assetsDir;     ///< empty: found next to the program or in the source tree
+  std::string scene = "0";  ///< an index into the scene list, a listed scene name, or a scene file
+  std::string assetsDir;    ///< empty: found next to the program or in the source tree
   int frames = 600;
   double dt = 1.0 / 60.0;
   uint64_t seed = 0;
-  std::string traceFile;     ///< empty: no trace; "-": standard output
+  std::string traceFile;  ///< empty: no trace; "-": standard output
   std::vector<std::string> watches;
   bool countEvents = true;
 };

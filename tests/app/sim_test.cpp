@@ -1,11 +1,10 @@
 // The command line and the headless runner: fields, check, sim with a trace and watched values.
-#include "app/commands.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "app/commands.h"
 #include "app/sim_runner.h"
 #include "engine/core/json.h"
 #include "support/test_world.h"
@@ -44,25 +43,27 @@ TEST(CommandLine, FieldsListsEveryTypeWithFieldsDefaultsAndOperations) {
 TEST(CommandLine, CheckReportsEveryProblemAndExitsNonZero) {
   std::string out;
   EXPECT_EQ(RunCli({"check", "--assets", test::Fixture("assets"), test::Fixture("loader/wrong_type.json"),
-                 test::Fixture("loader/bad_enum.json")},
-                &out),
+                    test::Fixture("loader/bad_enum.json")},
+                   &out),
             1);
-  EXPECT_NE(out.find("wrong_type.json: /objects/0/components/0/count: object /A: Probe.count: expected an integer"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("wrong_type.json: /objects/0/components/0/count: object /A: Probe.count: expected an integer"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("bad_enum.json"), std::string::npos);
   EXPECT_NE(out.find("4 problems"), std::string::npos) << out;
-  EXPECT_EQ(RunCli({"check", "--assets", test::Fixture("assets"), test::Fixture("loader/good.json")}, &out), 0);
+  EXPECT_EQ(RunCli({"check", "--assets", test::Fixture("assets"), test::Fixture("loader/good.json")}, &out),
+            0);
   EXPECT_EQ(RunCli({"check"}, &out), 2);  // usage error
 }
 
 TEST(CommandLine, SimWritesEventsAndWatchedValuesOncePerFrame) {
   const std::string trace = ::testing::TempDir() + "/sim_test.trace.jsonl";
   std::string out;
-  ASSERT_EQ(RunCli({"sim", "1", "--assets", test::Fixture("assets"), "--frames", "3", "--dt", "0.05", "--trace", trace,
-                 "--watch", "time.game", "--watch", "/Second:Probe._ticks", "--watch", "/Second:transform.position",
-                 "--watch", "event:Probe.OnStatic"},
-                &out),
+  ASSERT_EQ(RunCli({"sim", "1", "--assets", test::Fixture("assets"), "--frames", "3", "--dt", "0.05",
+                    "--trace", trace, "--watch", "time.game", "--watch", "/Second:Probe._ticks", "--watch",
+                    "/Second:transform.position", "--watch", "event:Probe.OnStatic"},
+                   &out),
             0)
       << out;
   std::ifstream in(trace);
@@ -87,7 +88,8 @@ TEST(CommandLine, SimRefusesUnknownWatchesAndBrokenScenes) {
   std::string out;
   EXPECT_EQ(RunCli({"sim", "0", "--assets", test::Fixture("assets"), "--watch", "/X:Nonesuch.y"}, &out), 1);
   EXPECT_NE(out.find("unknown component type \"Nonesuch\""), std::string::npos) << out;
-  EXPECT_EQ(RunCli({"sim", test::Fixture("loader/bad_enum.json"), "--assets", test::Fixture("assets")}, &out), 1);
+  EXPECT_EQ(RunCli({"sim", test::Fixture("loader/bad_enum.json"), "--assets", test::Fixture("assets")}, &out),
+            1);
   EXPECT_NE(out.find("expected one of {calm, wild}"), std::string::npos) << out;
 }
 

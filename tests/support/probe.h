@@ -44,7 +44,8 @@ class Probe : public engine::Component {
 
   void Awake() override {
     Log("Awake");
-    AwakeClocks().push_back({world().time().GameTime(), world().time().RealTime(), world().time().FrameCount()});
+    AwakeClocks().push_back(
+        {world().time().GameTime(), world().time().RealTime(), world().time().FrameCount()});
   }
   struct Clocks {
     double game, real;

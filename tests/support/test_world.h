@@ -12,7 +12,9 @@
 namespace test {
 
 /// Path of a fixture file under tests/fixtures/.
-inline std::string Fixture(const std::string& name) { return std::string(RAILSHOT_FIXTURES_DIR) + "/" + name; }
+inline std::string Fixture(const std::string& name) {
+  return std::string(RAILSHOT_FIXTURES_DIR) + "/" + name;
+}
 
 /// The project's assets folder.
 inline std::string AssetsDir() { return std::string(RAILSHOT_ASSETS_DIR); }

@@ -17,7 +17,7 @@ void AssertFailed(std::string_view expr, std::string_view message, const char* f
 
 }  // namespace engine
 
-#define RS_ASSERT(cond, message)                                     \
-  do {                                                               \
+#define RS_ASSERT(cond, message)                                             \
+  do {                                                                       \
     if (!(cond)) ::engine::AssertFailed(#cond, message, __FILE__, __LINE__); \
   } while (false)

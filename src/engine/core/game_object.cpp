@@ -35,7 +35,8 @@ void GameObject::RefreshActive() {
   for (Transform* child : transform_.Children()) child->gameObject().RefreshActive();
 }
 
-Component& GameObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type, uint8_t hooks) {
+Component& GameObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type,
+                                    uint8_t hooks) {
   Component& c = *component;
   c.object_ = this;
   c.type_ = type;

@@ -67,8 +67,7 @@ class GameObject {
   template <class T, class... Args>
   T& AddComponent(Args&&... args);
   /// Adds an already built component (the loader's path).
-  Component& AddComponent(std::unique_ptr<Component> component, const class TypeInfo* type,
-                          uint8_t hooks);
+  Component& AddComponent(std::unique_ptr<Component> component, const class TypeInfo* type, uint8_t hooks);
 
   /// The scene this object belongs to; persistent objects survive scene loads.
   int Scene() const { return scene_; }

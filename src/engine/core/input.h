@@ -1,5 +1,5 @@
-// Pointer input: presses, moves and releases in screen pixels (origin bottom-left), delivered in frame step 5.
-// The window or an input script queues them; the user interface decides who receives a press.
+// Pointer input: presses, moves and releases in screen pixels (origin bottom-left), delivered in frame
+// step 5. The window or an input script queues them; the user interface decides who receives a press.
 #pragma once
 
 #include <cstdint>

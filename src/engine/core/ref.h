@@ -22,8 +22,8 @@ class Ref {
   /// Refers to `target`, which must expose `Life()`, the shared liveness token.
   Ref(T* target) : ptr_(target), life_(target ? target->Life() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : ptr_(other.Unchecked()), life_(other.Token()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+      : ptr_(other.Unchecked()), life_(other.Token()) {}
 
   /// The target, or null when none is set or it has been removed.
   T* Get() const { return (ptr_ && life_->alive) ? ptr_ : nullptr; }

@@ -76,8 +76,9 @@ void Scheduler::StopAll(Component* owner) {
 }
 
 bool Scheduler::IsRunning(RoutineHandle handle) const {
-  return handle.IsSet() && handle.slot < slots_.size() && slots_[handle.slot].generation == handle.generation &&
-         slots_[handle.slot].handle && !slots_[handle.slot].stopRequested;
+  return handle.IsSet() && handle.slot < slots_.size() &&
+         slots_[handle.slot].generation == handle.generation && slots_[handle.slot].handle &&
+         !slots_[handle.slot].stopRequested;
 }
 
 void Scheduler::Wait(uint32_t slot, WaitKind kind, double seconds) {
@@ -146,8 +147,8 @@ void Scheduler::ResumeFrameWaits(uint64_t frame, double gameTime, double realTim
   std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.seq < b.seq; });
   for (const Due& d : due_) {
     const Slot& s = slots_[d.slot];
-    if (s.generation == d.generation && s.handle && !s.running && !s.stopRequested && s.wait != WaitKind::None &&
-        s.wait != WaitKind::EndOfFrame) {
+    if (s.generation == d.generation && s.handle && !s.running && !s.stopRequested &&
+        s.wait != WaitKind::None && s.wait != WaitKind::EndOfFrame) {
       Resume(d.slot);
     }
   }
@@ -156,7 +157,8 @@ void Scheduler::ResumeFrameWaits(uint64_t frame, double gameTime, double realTim
 void Scheduler::ResumeEndOfFrame() {
   endOfFrameRun_.clear();
   std::swap(endOfFrame_, endOfFrameRun_);
-  std::sort(endOfFrameRun_.begin(), endOfFrameRun_.end(), [](const Due& a, const Due& b) { return a.seq < b.seq; });
+  std::sort(endOfFrameRun_.begin(), endOfFrameRun_.end(),
+            [](const Due& a, const Due& b) { return a.seq < b.seq; });
   for (const Due& d : endOfFrameRun_) {
     if (Waiting(d.slot, d.generation, WaitKind::EndOfFrame)) Resume(d.slot);
   }

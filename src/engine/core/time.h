@@ -10,9 +10,9 @@ namespace engine {
 
 /// What a per-frame hook needs to know about time; passed to every Update and LateUpdate.
 struct Frame {
-  float dt = 0;         ///< scaled delta of this frame (real delta x time scale)
-  float realDt = 0;     ///< unscaled delta of this frame
-  uint64_t index = 0;   ///< frame number, the first frame is 1
+  float dt = 0;        ///< scaled delta of this frame (real delta x time scale)
+  float realDt = 0;    ///< unscaled delta of this frame
+  uint64_t index = 0;  ///< frame number, the first frame is 1
 };
 
 /// The clocks. Only the world advances them; game code writes the scale and the fixed step.

@@ -41,13 +41,9 @@ World::~World() {
 
 // ---- scenes ----
 
-void World::LoadScene(int index) {
-  request_ = {true, index, {}};
-}
+void World::LoadScene(int index) { request_ = {true, index, {}}; }
 
-void World::LoadScene(const std::string& nameOrFile) {
-  request_ = {true, -1, nameOrFile};
-}
+void World::LoadScene(const std::string& nameOrFile) { request_ = {true, -1, nameOrFile}; }
 
 const ObjectTemplate* World::FindTemplate(const std::string& name) {
   std::vector<LoadError> errors;
@@ -142,7 +138,8 @@ void World::Commit(const std::vector<GameObject*>& roots, std::vector<std::uniqu
       roots_.push_back(r);
     }
   }
-  if (place && !roots.empty()) roots.front()->transform().SetPositionAndRotation(place->position, place->rotation);
+  if (place && !roots.empty())
+    roots.front()->transform().SetPositionAndRotation(place->position, place->rotation);
   // Active flags follow the parent chain, parents first (the build order).
   for (GameObject* o : order) {
     const Transform* p = o->transform().Parent();
@@ -372,20 +369,20 @@ void World::StepLateUpdate() {
 void World::RunFrame() {
   time_.BeginFrame();
   scheduler_.SetNow(time_.FrameCount(), time_.GameTime(), time_.RealTime());
-  StepLoadScene();                                                            // 1
-  time_.Advance(clock_->NextDelta());                                         // 2
+  StepLoadScene();                     // 1
+  time_.Advance(clock_->NextDelta());  // 2
   scheduler_.SetNow(time_.FrameCount(), time_.GameTime(), time_.RealTime());
-  StepStart();                                                                // 3
-  physics_->Advance(time_.Delta(), time_.FixedStep());                        // 4
-  services_.window->Poll(input_);                                             // 5
+  StepStart();                                          // 3
+  physics_->Advance(time_.Delta(), time_.FixedStep());  // 4
+  services_.window->Poll(input_);                       // 5
   input_.Deliver(pointerHandler_);
-  StepUpdate();                                                               // 6
+  StepUpdate();                                                                         // 6
   scheduler_.ResumeFrameWaits(time_.FrameCount(), time_.GameTime(), time_.RealTime());  // 7
   // 8: animation arrives with the animator.
-  StepLateUpdate();                                                           // 9
-  services_.renderer->Draw(*this);                                            // 10
-  scheduler_.ResumeEndOfFrame();                                              // 11
-  StepRemovals();                                                             // 12
+  StepLateUpdate();                 // 9
+  services_.renderer->Draw(*this);  // 10
+  scheduler_.ResumeEndOfFrame();    // 11
+  StepRemovals();                   // 12
 }
 
 }  // namespace engine

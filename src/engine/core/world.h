@@ -1,5 +1,6 @@
-// The world: every scene object, the frame loop in its fixed order, the clocks, routines, removal and scene loads.
-// Scene files are read by the loader; windows, drawing, sound and physics sit behind their own interfaces.
+// The world: every scene object, the frame loop in its fixed order, the clocks, routines, removal and scene
+// loads. Scene files are read by the loader; windows, drawing, sound and physics sit behind their own
+// interfaces.
 #pragma once
 
 #include <memory>
@@ -36,9 +37,9 @@ struct Services {
 
 /// Everything a world needs to start.
 struct WorldConfig {
-  std::string assetsDir;          ///< holds scenes.json, layers.json, scenes/ and templates/
-  std::unique_ptr<Clock> clock;   ///< real deltas; a fixed 1/60 s clock when null
-  uint64_t seed = 0;              ///< the random stream's seed
+  std::string assetsDir;         ///< holds scenes.json, layers.json, scenes/ and templates/
+  std::unique_ptr<Clock> clock;  ///< real deltas; a fixed 1/60 s clock when null
+  uint64_t seed = 0;             ///< the random stream's seed
   Services services;
 };
 
@@ -75,7 +76,8 @@ class World {
   /// Creates an empty object in the current scene (under `parent` if given); hooks follow AddComponent.
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
   /// Instantiates a template at a world placement; hook 1 of the copy runs at once.
-  GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation,
+                          Transform* parent = nullptr);
   /// Removes an object and its subtree at the end of this frame, or at the first end of frame after
   /// `delay` game seconds.
   void Destroy(GameObject* object, double delay = 0);

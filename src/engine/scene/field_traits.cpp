@@ -38,7 +38,7 @@ bool ReadFloats(const Json& j, float* out, std::size_t n, const char* what, Fiel
     return false;
   }
   bool ok = true;
-  for (std::size_t i = 0; i < n; ++i) ok = ReadNumber(j[i], out[i], ctx, "/" + std::to_string(i)) && ok;
+  for (std::size_t i = 0; i < n; ++i) ok = ReadNumber(j[i], out[i], ctx, IndexSuffix(i)) && ok;
   return ok;
 }
 
@@ -106,7 +106,8 @@ bool FieldTraits<Quat>::Set(Quat& v, const Json& j, FieldContext& ctx) {
 Json FieldTraits<Curve>::Get(const Curve& c) {
   Json keys = Json::array();
   for (const CurveKey& k : c.Keys()) {
-    keys.push_back(Json::array({FloatJson(k.time), FloatJson(k.value), FloatJson(k.inTangent), FloatJson(k.outTangent)}));
+    keys.push_back(Json::array(
+        {FloatJson(k.time), FloatJson(k.value), FloatJson(k.inTangent), FloatJson(k.outTangent)}));
   }
   return Json{{"keys", keys}};
 }
@@ -121,7 +122,7 @@ bool FieldTraits<Curve>::Set(Curve& v, const Json& j, FieldContext& ctx) {
   const Json& keys = j["keys"];
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const Json& k = keys[i];
-    const std::string suffix = "/keys/" + std::to_string(i);
+    const std::string suffix = "/keys" + IndexSuffix(i);
     if (!k.is_array() || k.size() != 4) {
       ctx.Fail("expected a key [time, value, inTangent, outTangent], got " + k.dump(), suffix);
       ok = false;
@@ -129,7 +130,8 @@ bool FieldTraits<Curve>::Set(Curve& v, const Json& j, FieldContext& ctx) {
     }
     float f[4];
     bool keyOk = true;
-    for (int n = 0; n < 4; ++n) keyOk = ReadNumber(k[n], f[n], ctx, suffix + "/" + std::to_string(n)) && keyOk;
+    for (int n = 0; n < 4; ++n)
+      keyOk = ReadNumber(k[n], f[n], ctx, suffix + IndexSuffix(static_cast<std::size_t>(n))) && keyOk;
     if (keyOk) c.AddKey(CurveKey{f[0], f[1], f[2], f[3]});
     ok = ok && keyOk;
   }
@@ -155,9 +157,10 @@ bool FieldTraits<LayerMask>::Set(LayerMask& v, const Json& j, FieldContext& ctx)
   for (std::size_t i = 0; i < j.size(); ++i) {
     int layer = -1;
     if (j[i].is_string()) layer = ctx.LayerIndex(j[i].get_ref<const std::string&>());
-    if (j[i].is_number_integer() && j[i].get<int64_t>() >= 0 && j[i].get<int64_t>() < 32) layer = j[i].get<int>();
+    if (j[i].is_number_integer() && j[i].get<int64_t>() >= 0 && j[i].get<int64_t>() < 32)
+      layer = j[i].get<int>();
     if (layer < 0) {
-      ctx.Fail("unknown layer " + j[i].dump(), "/" + std::to_string(i));
+      ctx.Fail("unknown layer " + j[i].dump(), IndexSuffix(i));
       ok = false;
       continue;
     }
@@ -193,8 +196,9 @@ bool ReadRefPath(const Json& j, std::string& path, FieldContext& ctx) {
     path.clear();
     return true;
   }
-  const bool shape = j.is_object() && j.contains("ref") && j["ref"].is_string() &&
-                     (j.size() == 1 || (j.size() == 2 && j.contains("component") && j["component"].is_string()));
+  const bool shape =
+      j.is_object() && j.contains("ref") && j["ref"].is_string() &&
+      (j.size() == 1 || (j.size() == 2 && j.contains("component") && j["component"].is_string()));
   if (!shape || j["ref"].get_ref<const std::string&>().empty()) {
     ctx.Fail("expected a reference { \"ref\": PATH }, got " + j.dump());
     return false;
@@ -205,9 +209,7 @@ bool ReadRefPath(const Json& j, std::string& path, FieldContext& ctx) {
 
 Transform* TransformOf(GameObject& object) { return &object.transform(); }
 
-Json FieldTraits<Ref<Transform>>::Get(const Ref<Transform>& r) {
-  return r ? Json(r->Path()) : Json(nullptr);
-}
+Json FieldTraits<Ref<Transform>>::Get(const Ref<Transform>& r) { return r ? Json(r->Path()) : Json(nullptr); }
 
 bool FieldTraits<Ref<Transform>>::Set(Ref<Transform>& v, const Json& j, FieldContext& ctx) {
   std::string path;

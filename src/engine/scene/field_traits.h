@@ -70,6 +70,14 @@ concept JsonRecord = requires(const T& t) {
   { ToJson(t) } -> std::convertible_to<Json>;
 };
 
+/// "/i", the JSON path suffix of a list element. Built by appending: g++ 12 warns falsely (-Wrestrict) on
+/// "/" + std::to_string(i) when optimising.
+inline std::string IndexSuffix(std::size_t i) {
+  std::string s(1, '/');
+  s += std::to_string(i);
+  return s;
+}
+
 /// Name of a registered C++ component class ("PathPoint"), used by reference field types.
 std::string ComponentTypeName(const std::type_info& type);
 
@@ -125,7 +133,9 @@ struct FieldTraits<Vec2> {
 template <>
 struct FieldTraits<Color> {
   static std::string TypeName() { return "colour"; }
-  static Json Get(Color c) { return Json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)}); }
+  static Json Get(Color c) {
+    return Json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
+  }
   static bool Set(Color& v, const Json& j, FieldContext& ctx);
 };
 
@@ -264,7 +274,8 @@ class IndexedFieldContext final : public FieldContext {
   void Fail(std::string message, std::string_view pathSuffix) override {
     inner_.Fail(std::move(message), suffix_ + std::string(pathSuffix));
   }
-  void DeferRef(std::string path, std::string_view pathSuffix, std::function<std::string(GameObject&)> bind) override {
+  void DeferRef(std::string path, std::string_view pathSuffix,
+                std::function<std::string(GameObject&)> bind) override {
     inner_.DeferRef(std::move(path), suffix_ + std::string(pathSuffix), std::move(bind));
   }
   const ObjectTemplate* ResolveTemplate(const std::string& name, std::string_view pathSuffix) override {
@@ -287,7 +298,7 @@ bool FieldTraits<std::vector<T>>::Set(std::vector<T>& v, const Json& j, FieldCon
   v.resize(j.size());  // sized once, so deferred references into elements stay valid
   bool ok = true;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    IndexedFieldContext sub(ctx, "/" + std::to_string(i));
+    IndexedFieldContext sub(ctx, IndexSuffix(i));
     ok = FieldTraits<T>::Set(v[i], j[i], sub) && ok;
   }
   return ok;

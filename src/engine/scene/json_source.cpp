@@ -30,14 +30,16 @@ void LineColumn(const std::string& text, std::size_t byte, int& line, int& colum
 }
 
 std::string CleanMessage(const std::string& what) {
-  // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..." -> "syntax error ..."
+  // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..." -> "syntax error
+  // ..."
   const std::size_t colon = what.find(": ", what.find("column"));
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
 }  // namespace
 
-bool ParseJsonText(const std::string& file, const std::string& text, Json& out, std::vector<LoadError>& errors) {
+bool ParseJsonText(const std::string& file, const std::string& text, Json& out,
+                   std::vector<LoadError>& errors) {
   try {
     Json::parser_callback_t guard = [](int depth, Json::parse_event_t, Json&) {
       if (depth > kMaxDepth) throw TooDeep(0);
@@ -68,11 +70,25 @@ bool ParseJsonFile(const std::string& file, Json& out, std::vector<LoadError>& e
 
 std::string LoadError::ToString() const {
   std::string s = file;
-  if (line > 0) s += ":" + std::to_string(line) + ":" + std::to_string(column);
-  if (!jsonPath.empty()) s += ": " + jsonPath;
-  if (!objectPath.empty()) s += ": object " + objectPath;
-  if (!component.empty()) s += ": " + component + (field.empty() ? "" : "." + field);
-  else if (!field.empty()) s += ": " + field;
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chains of operator+ when optimising.
+  if (line > 0) {
+    s += ':';
+    s += std::to_string(line);
+    s += ':';
+    s += std::to_string(column);
+  }
+  if (!jsonPath.empty()) {
+    s += ": ";
+    s += jsonPath;
+  }
+  if (!objectPath.empty()) {
+    s += ": object ";
+    s += objectPath;
+  }
+  if (!component.empty())
+    s += ": " + component + (field.empty() ? "" : "." + field);
+  else if (!field.empty())
+    s += ": " + field;
   return s + ": " + message;
 }
 

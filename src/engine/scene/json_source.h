@@ -11,7 +11,8 @@
 namespace engine {
 
 /// Parses `text` (comments allowed); on a syntax error appends it with line and column and returns false.
-bool ParseJsonText(const std::string& file, const std::string& text, Json& out, std::vector<LoadError>& errors);
+bool ParseJsonText(const std::string& file, const std::string& text, Json& out,
+                   std::vector<LoadError>& errors);
 /// Reads and parses a file; a missing file is reported as an error.
 bool ParseJsonFile(const std::string& file, Json& out, std::vector<LoadError>& errors);
 

@@ -14,7 +14,7 @@ struct LoadError {
   std::string component;   ///< component type, when the problem is in one
   std::string field;       ///< field name, when the problem is in one
   std::string message;
-  int line = 0;            ///< 1-based, for syntax errors
+  int line = 0;  ///< 1-based, for syntax errors
   int column = 0;
 
   /// One line: "file:line:col: json path: object path: Type.field: message" (empty parts left out).

@@ -28,9 +28,12 @@ constexpr int kMaxTemplateDepth = 16;
 std::string Escape(std::string_view key) {
   std::string out;
   for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -68,7 +71,8 @@ class Build final : public FieldContext, public Validation {
       return;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-      if (it.key() != "objects") Report({file, "/" + Escape(it.key()), nullptr, "", ""}, "unknown key \"" + it.key() + "\"");
+      if (it.key() != "objects")
+        Report({file, "/" + Escape(it.key()), nullptr, "", ""}, "unknown key \"" + it.key() + "\"");
     }
     const Json& list = doc["objects"];
     std::set<std::string> names;
@@ -104,7 +108,8 @@ class Build final : public FieldContext, public Validation {
     l.jsonPath += std::string(suffix);
     Report(l, std::move(message));
   }
-  void DeferRef(std::string path, std::string_view suffix, std::function<std::string(GameObject&)> bind) override {
+  void DeferRef(std::string path, std::string_view suffix,
+                std::function<std::string(GameObject&)> bind) override {
     Location l = loc_;
     l.jsonPath += std::string(suffix);
     refs_.push_back({std::move(l), std::move(path), std::move(bind)});
@@ -153,10 +158,11 @@ class Build final : public FieldContext, public Validation {
     }
     if (j.contains("template")) return BuildInstance(j, file, path, parent, siblingNames);
 
-    static const std::set<std::string> kKeys = {"name",  "active",     "tag",     "layer",   "position",
-                                                "rotation", "scale", "components", "children"};
+    static const std::set<std::string> kKeys = {"name",     "active", "tag",        "layer",   "position",
+                                                "rotation", "scale",  "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
-      if (!kKeys.count(it.key())) Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
+      if (!kKeys.count(it.key()))
+        Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
     }
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty()) {
       Report({file, path + "/name", parent, "", ""}, "every object needs a non-empty \"name\"");
@@ -169,10 +175,11 @@ class Build final : public FieldContext, public Validation {
     return o;
   }
 
-  GameObject* NewObject(std::string name, GameObject* parent, const std::string& file, const std::string& path,
-                        std::set<std::string>& siblingNames) {
+  GameObject* NewObject(std::string name, GameObject* parent, const std::string& file,
+                        const std::string& path, std::set<std::string>& siblingNames) {
     if (!siblingNames.insert(name).second) {
-      Report({file, path + "/name", parent, "", ""}, "another object under the same parent is named \"" + name + "\"");
+      Report({file, path + "/name", parent, "", ""},
+             "another object under the same parent is named \"" + name + "\"");
     }
     auto owned = std::make_unique<GameObject>(loader_.world(), std::move(name));
     GameObject* o = owned.get();
@@ -203,8 +210,10 @@ class Build final : public FieldContext, public Validation {
       int layer = -1;
       if (l.is_string()) layer = loader_.layers().IndexOf(l.get_ref<const std::string&>());
       if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32) layer = l.get<int>();
-      if (layer < 0) Fail("unknown layer " + l.dump() + " (names come from layers.json, or use 0..31)", {});
-      else o.SetLayer(layer);
+      if (layer < 0)
+        Fail("unknown layer " + l.dump() + " (names come from layers.json, or use 0..31)", {});
+      else
+        o.SetLayer(layer);
     }
     if (j.contains("position")) {
       sub("position");
@@ -248,12 +257,14 @@ class Build final : public FieldContext, public Validation {
       componentLocs_.emplace_back(&comp, Location{file, cpath, &o, typeName, ""});
       for (auto it = c.begin(); it != c.end(); ++it) {
         if (it.key() == "type") continue;
-        SetField(comp, *type, it.key(), it.value(), {file, cpath + "/" + Escape(it.key()), &o, typeName, it.key()});
+        SetField(comp, *type, it.key(), it.value(),
+                 {file, cpath + "/" + Escape(it.key()), &o, typeName, it.key()});
       }
     }
   }
 
-  void SetField(Component& comp, const TypeInfo& type, const std::string& name, const Json& value, Location where) {
+  void SetField(Component& comp, const TypeInfo& type, const std::string& name, const Json& value,
+                Location where) {
     loc_ = std::move(where);
     if (name == "enabled") {
       bool v = true;
@@ -286,12 +297,14 @@ class Build final : public FieldContext, public Validation {
     }
   }
 
-  GameObject* BuildInstance(const Json& j, const std::string& file, const std::string& path, GameObject* parent,
-                            std::set<std::string>& siblingNames) {
-    static const std::set<std::string> kKeys = {"template", "name",  "active",     "tag",      "layer", "position",
-                                                "rotation", "scale", "components", "children", "set"};
+  GameObject* BuildInstance(const Json& j, const std::string& file, const std::string& path,
+                            GameObject* parent, std::set<std::string>& siblingNames) {
+    static const std::set<std::string> kKeys = {"template",   "name",     "active",   "tag",
+                                                "layer",      "position", "rotation", "scale",
+                                                "components", "children", "set"};
     for (auto it = j.begin(); it != j.end(); ++it) {
-      if (!kKeys.count(it.key())) Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
+      if (!kKeys.count(it.key()))
+        Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
     }
     if (!j["template"].is_string()) {
       Report({file, path + "/template", parent, "", ""}, "\"template\" names a file under templates/");
@@ -324,7 +337,8 @@ class Build final : public FieldContext, public Validation {
       }
     }
     if (!siblingNames.insert(o->Name()).second) {
-      Report({file, path + "/name", parent, "", ""}, "another object under the same parent is named \"" + o->Name() + "\"");
+      Report({file, path + "/name", parent, "", ""},
+             "another object under the same parent is named \"" + o->Name() + "\"");
     }
     ApplyObjectKeys(*o, j, file, path);
     BuildComponents(*o, j, file, path);
@@ -346,7 +360,8 @@ class Build final : public FieldContext, public Validation {
       const std::string member = colon == std::string::npos ? key : key.substr(colon + 1);
       const std::size_t dot = member.rfind('.');
       if (dot == std::string::npos || dot == 0 || dot + 1 == member.size()) {
-        Report({file, kpath, &root, "", ""}, "expected \"CHILD_PATH:Type.field\" or \"Type.field\", got \"" + key + "\"");
+        Report({file, kpath, &root, "", ""},
+               "expected \"CHILD_PATH:Type.field\" or \"Type.field\", got \"" + key + "\"");
         continue;
       }
       Transform* target = child.empty() ? &root.transform() : root.transform().Find(child);
@@ -367,10 +382,12 @@ class Build final : public FieldContext, public Validation {
         }
       }
       if (!comp) {
-        Report({file, kpath, &target->gameObject(), typeName, field}, "no " + typeName + " component on that object");
+        Report({file, kpath, &target->gameObject(), typeName, field},
+               "no " + typeName + " component on that object");
         continue;
       }
-      SetField(*comp, *comp->Type(), field, it.value(), {file, kpath, &target->gameObject(), typeName, field});
+      SetField(*comp, *comp->Type(), field, it.value(),
+               {file, kpath, &target->gameObject(), typeName, field});
     }
   }
 
@@ -465,7 +482,8 @@ bool SceneLoader::CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& err
   return tpl.faults_.empty();
 }
 
-GameObject* SceneLoader::Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent) {
+GameObject* SceneLoader::Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation,
+                                     Transform* parent) {
   std::vector<LoadError> errors;
   Build build(*this, errors, true);
   GameObject* root = build.BuildTemplateRoot(tpl);

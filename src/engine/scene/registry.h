@@ -138,7 +138,8 @@ class TypeBuilder {
  private:
   template <class M, class C>
   static std::function<Json(const Component&)> Getter(M C::*member) {
-    return [member](const Component& c) { return Json(FieldTraits<M>::Get(static_cast<const T&>(c).*member)); };
+    return
+        [member](const Component& c) { return Json(FieldTraits<M>::Get(static_cast<const T&>(c).*member)); };
   }
   void Add(FieldInfo f) {
     for (auto& existing : info_.fields_) {
@@ -240,10 +241,14 @@ bool OpArg(const Json& args, std::size_t i, A& out, std::string& error) {
 }
 template <class A>
 std::string OpArgName() {
-  if constexpr (std::is_same_v<A, bool>) return "bool";
-  else if constexpr (std::is_integral_v<A>) return "int";
-  else if constexpr (std::is_floating_point_v<A>) return "float";
-  else return "string";
+  if constexpr (std::is_same_v<A, bool>)
+    return "bool";
+  else if constexpr (std::is_integral_v<A>)
+    return "int";
+  else if constexpr (std::is_floating_point_v<A>)
+    return "float";
+  else
+    return "string";
 }
 }  // namespace detail
 

@@ -23,11 +23,12 @@ bool IsSafeAssetName(std::string_view name) {
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::size_t slash = name.find('/', start);
-    const std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+    const std::string_view part =
+        name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
     if (part.empty() || part == "." || part == "..") return false;
     for (char c : part) {
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '-' || c == '.';
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == '.';
       if (!ok) return false;
     }
     if (slash == std::string_view::npos) break;
@@ -69,7 +70,9 @@ int SceneList::IndexOf(std::string_view name) const {
 
 std::string SceneList::File(int index) const { return FileOf(Name(index)); }
 
-std::string SceneList::FileOf(std::string_view name) const { return dir_ + "/scenes/" + std::string(name) + ".json"; }
+std::string SceneList::FileOf(std::string_view name) const {
+  return dir_ + "/scenes/" + std::string(name) + ".json";
+}
 
 bool LayerTable::Load(const std::string& assetsDir, std::vector<LoadError>& errors) {
   const std::string file = assetsDir + "/layers.json";

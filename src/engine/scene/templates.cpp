@@ -17,10 +17,11 @@ ObjectTemplate* TemplateLibrary::Get(const std::string& name, std::vector<LoadEr
   const std::string file = dir_ + "/" + name + ".json";
   Json doc;
   if (!IsSafeAssetName(name)) {
-    found.push_back({dir_ + "/", "", "", "", "", "bad template name \"" + name + "\": use letters, digits, '_', '-' and '/'"});
+    found.push_back({dir_ + "/", "", "", "", "",
+                     "bad template name \"" + name + "\": use letters, digits, '_', '-' and '/'"});
   } else if (ParseJsonFile(file, doc, found)) {
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].size() != 1 ||
-        !doc["objects"][0].is_object()) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() ||
+        doc["objects"].size() != 1 || !doc["objects"][0].is_object()) {
       found.push_back({file, "", "", "", "", "a template file holds { \"objects\": [ one root object ] }"});
     } else {
       auto tpl = std::make_unique<ObjectTemplate>();

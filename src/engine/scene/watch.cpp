@@ -45,7 +45,8 @@ std::string Watcher::Add(const std::string& name) {
   }
   const std::size_t colon = name.find(':');
   if (colon == std::string::npos || name.empty() || name.front() != '/') {
-    return "a watch name is OBJECT_PATH:Type.field, OBJECT_PATH:transform.position, time.*, frame or event:Class.Event";
+    return "a watch name is OBJECT_PATH:Type.field, OBJECT_PATH:transform.position, time.*, frame or "
+           "event:Class.Event";
   }
   const std::string member = name.substr(colon + 1);
   const std::size_t dot = member.rfind('.');

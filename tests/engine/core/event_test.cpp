@@ -12,8 +12,8 @@ struct Listener {
   std::vector<std::string>* log;
   std::string name;
   engine::Event<int>* event = nullptr;
-  Listener* victim = nullptr;   // unsubscribed from inside the raise
-  Listener* newcomer = nullptr; // subscribed from inside the raise
+  Listener* victim = nullptr;    // unsubscribed from inside the raise
+  Listener* newcomer = nullptr;  // subscribed from inside the raise
 
   void OnValue(int v) {
     log->push_back(name + std::to_string(v));
@@ -58,7 +58,11 @@ TEST(Event, ChangesDuringARaise) {
   };
   const Case cases[] = {
       {"removed during raise is not called afterwards", true, false, {"a1", "b1"}, {"a2", "b2"}},
-      {"added during raise waits for the next raise", false, true, {"a1", "b1", "c1"}, {"a2", "b2", "c2", "d2"}},
+      {"added during raise waits for the next raise",
+       false,
+       true,
+       {"a1", "b1", "c1"},
+       {"a2", "b2", "c2", "d2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

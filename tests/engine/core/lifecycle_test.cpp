@@ -22,8 +22,8 @@ class Lifecycle : public ::testing::Test {
 
 TEST_F(Lifecycle, FirstFrameRunsCreationForAllThenStartUpdateAndLateUpdate) {
   ASSERT_TRUE(w_.Load(test::Fixture("engine/hooks.json"))) << w_.Errors();
-  EXPECT_EQ(log_, (Log{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "d:Awake", "a:Start", "b:Start", "a:Update",
-                       "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+  EXPECT_EQ(log_, (Log{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "d:Awake", "a:Start", "b:Start",
+                       "a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectsAreCreatedWhenFirstActivated) {
@@ -33,7 +33,8 @@ TEST_F(Lifecycle, InactiveObjectsAreCreatedWhenFirstActivated) {
   EXPECT_EQ(log_, (Log{"c:Awake", "c:OnEnable"}));
   log_.clear();
   w_.Step();
-  EXPECT_EQ(log_, (Log{"c:Start", "a:Update", "b:Update", "c:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+  EXPECT_EQ(log_, (Log{"c:Start", "a:Update", "b:Update", "c:Update", "a:LateUpdate", "b:LateUpdate",
+                       "c:LateUpdate"}));
   log_.clear();
   w_.Get("/A").SetActive(false);  // the whole subtree stops taking part
   w_.Step();
@@ -51,10 +52,12 @@ TEST_F(Lifecycle, ObjectCreatedMidFrameStartsInTheNextFrame) {
   log_.clear();
   w_.Step();
   // Created in hook 4 of this frame: hook 1 at once (label set afterwards), hook 3 only in the next frame.
-  EXPECT_EQ(log_, (Log{"a:Update", "probe:Awake", "probe:OnEnable", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+  EXPECT_EQ(log_,
+            (Log{"a:Update", "probe:Awake", "probe:OnEnable", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
   log_.clear();
   w_.Step();
-  EXPECT_EQ(log_, (Log{"x:Start", "a:Update", "b:Update", "x:Update", "a:LateUpdate", "b:LateUpdate", "x:LateUpdate"}));
+  EXPECT_EQ(log_, (Log{"x:Start", "a:Update", "b:Update", "x:Update", "a:LateUpdate", "b:LateUpdate",
+                       "x:LateUpdate"}));
 }
 
 TEST_F(Lifecycle, RemovalHappensAtTheEndOfTheFrameOrAfterAGameTimeDelay) {

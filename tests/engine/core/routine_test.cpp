@@ -25,7 +25,8 @@ class RoutineTest : public ::testing::Test {
   }
 
   // Records the frame in which the routine got past its wait.
-  static Routine WaitThenRecord(engine::World* world, engine::WaitFor wait, uint64_t* resumedAt, bool* began) {
+  static Routine WaitThenRecord(engine::World* world, engine::WaitFor wait, uint64_t* resumedAt,
+                                bool* began) {
     *began = true;
     co_await wait;
     *resumedAt = world->time().FrameCount();
@@ -59,7 +60,8 @@ TEST_F(RoutineTest, WaitsInGameAndRealTimeUnderSlowMotion) {
       {1.0f, false, 0.0, 1},  {0.0f, false, -1.0, 1},  {1.0f, true, 1.0 / 60.0, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.realTime ? " real " : " game ") << c.seconds);
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.realTime ? " real " : " game ")
+                                    << c.seconds);
     test::TestWorld w(1.0 / 60.0);
     auto& p = w->CreateObject("Host").AddComponent<test::Probe>();
     w.Step();  // the clocks are running, as in play
@@ -68,9 +70,9 @@ TEST_F(RoutineTest, WaitsInGameAndRealTimeUnderSlowMotion) {
     uint64_t resumed = 0;
     bool began = false;
     const uint64_t start = w->time().FrameCount();
-    p.StartRoutine(WaitThenRecord(&w.world(),
-                                  c.realTime ? engine::WaitRealSeconds(c.seconds) : engine::WaitGameSeconds(c.seconds),
-                                  &resumed, &began));
+    p.StartRoutine(WaitThenRecord(
+        &w.world(), c.realTime ? engine::WaitRealSeconds(c.seconds) : engine::WaitGameSeconds(c.seconds),
+        &resumed, &began));
     for (int i = 0; i < 2000 && resumed == 0; ++i) w.Step();
     if (c.frames < 0) {
       EXPECT_EQ(resumed, 0u);
@@ -131,7 +133,8 @@ TEST_F(RoutineTest, EndOfFrameResumesAfterLateUpdateOfTheSameFrame) {
   };
   probe_->StartRoutine(eof(probe_));
   w_.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"probe:Update", "probe:routine", "probe:LateUpdate", "probe:endOfFrame"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"probe:Update", "probe:routine", "probe:LateUpdate",
+                                           "probe:endOfFrame"}));
 }
 
 TEST_F(RoutineTest, OwnershipDeactivationDropsDisablingDoesNotDestroyEnds) {
@@ -141,10 +144,12 @@ TEST_F(RoutineTest, OwnershipDeactivationDropsDisablingDoesNotDestroyEnds) {
     bool dropped;
   };
   const Case cases[] = {
-      {"disabling the component keeps it", [](engine::GameObject&, test::Probe& p) { p.SetEnabled(false); }, false},
-      {"deactivating the object drops it", [](engine::GameObject& o, test::Probe&) { o.SetActive(false); }, true},
-      {"removing the object ends it",
-       [](engine::GameObject& o, test::Probe&) { o.world().Destroy(&o); }, true},
+      {"disabling the component keeps it", [](engine::GameObject&, test::Probe& p) { p.SetEnabled(false); },
+       false},
+      {"deactivating the object drops it", [](engine::GameObject& o, test::Probe&) { o.SetActive(false); },
+       true},
+      {"removing the object ends it", [](engine::GameObject& o, test::Probe&) { o.world().Destroy(&o); },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

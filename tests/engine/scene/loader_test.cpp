@@ -47,7 +47,8 @@ TEST_F(Loader, MalformedFilesReportEveryProblemWhereItIs) {
        {{"/objects/0/components/0/count", "/A", "count", "expected an integer, got 1.5"},
         {"/objects/0/components/0/speed", "/A", "speed", "expected a number, got \"fast\""},
         {"/objects/0/components/0/offset", "/A", "offset", "expected a vector [x, y, z], got [1,2]"}}},
-      {"bad_enum.json", {{"/objects/0/components/0/mode", "/A", "mode", "expected one of {calm, wild}, got \"angry\""}}},
+      {"bad_enum.json",
+       {{"/objects/0/components/0/mode", "/A", "mode", "expected one of {calm, wild}, got \"angry\""}}},
       {"dangling_ref.json",
        {{"/objects/0/components/0/target", "/A", "target", "no object at \"Missing\""},
         {"/objects/0/components/0/other", "/A", "other", "object /B has no Probe component"}}},
@@ -152,7 +153,8 @@ TEST_F(Loader, InstantiatingATemplateRunsItsCreationAtOnce) {
   test::ProbeLog().clear();
   engine::GameObject* o = w_->Instantiate(*tpl, {0, 0, 10}, engine::Euler(0, 90, 0));
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(test::ProbeLog(), (std::vector<std::string>{"pair:Awake", "pair:OnEnable", "second:Awake", "second:OnEnable"}));
+  EXPECT_EQ(test::ProbeLog(),
+            (std::vector<std::string>{"pair:Awake", "pair:OnEnable", "second:Awake", "second:OnEnable"}));
   EXPECT_TRUE(engine::ApproxEqual(o->transform().Position(), {0, 0, 10}));
   EXPECT_TRUE(engine::ApproxEqual(w_.Get("/Pair/Second").transform().Position(), {0, 1, 10}));
   EXPECT_EQ(w_->FindTemplate("broken"), nullptr);
@@ -175,8 +177,9 @@ TEST_F(Loader, SceneListAndSafeNames) {
     const char* name;
     bool safe;
   };
-  for (const Name& n : {Name{"level1", true}, Name{"props/crate_2", true}, Name{"../x", false}, Name{"/etc/x", false},
-                        Name{"a//b", false}, Name{"a/./b", false}, Name{"", false}, Name{"a b", false}}) {
+  for (const Name& n :
+       {Name{"level1", true}, Name{"props/crate_2", true}, Name{"../x", false}, Name{"/etc/x", false},
+        Name{"a//b", false}, Name{"a/./b", false}, Name{"", false}, Name{"a b", false}}) {
     EXPECT_EQ(engine::IsSafeAssetName(n.name), n.safe) << n.name;
   }
 }
