@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "engine/core/world.h"
+#include "engine/register_engine.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/watch.h"
 #include "game/register.h"
@@ -19,7 +20,10 @@ std::string DefaultAssetsDir() {
   return RAILSHOT_ASSETS_DIR;
 }
 
-void RegisterAll() { RegisterGameComponents(engine::Registry::Instance()); }
+void RegisterAll() {
+  engine::RegisterEngineComponents(engine::Registry::Instance());
+  RegisterGameComponents(engine::Registry::Instance());
+}
 
 namespace {
 

@@ -21,7 +21,7 @@ class TypeInfo;
 class World;
 
 /// Which optional per-frame hooks a component class overrides; only those sit in the world's lists.
-enum HookBits : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookGizmos = 4 };
+enum HookBits : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookGizmos = 4, kHookAnimate = 8 };
 
 /// Behaviour attached to one scene object.
 class Component {
@@ -68,6 +68,8 @@ class Component {
   virtual void Start() {}
   /// Hook 4, frame step 6, every frame while active and enabled.
   virtual void Update(const Frame&) {}
+  /// Frame step 8, for animators: advance on the frame's time and write the pose.
+  virtual void Animate(const Frame&) {}
   /// Hook 5, frame step 9, after animation, every frame while active and enabled.
   virtual void LateUpdate(const Frame&) {}
   /// Hook 6, once, when the component or its object is removed (also at scene unload).
@@ -100,6 +102,7 @@ constexpr uint8_t HooksOf() {
   if (!std::is_same_v<decltype(&T::Update), void (Component::*)(const Frame&)>) h |= kHookUpdate;
   if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)(const Frame&)>) h |= kHookLateUpdate;
   if (!std::is_same_v<decltype(&T::DrawGizmos), void (Component::*)(DebugDraw&) const>) h |= kHookGizmos;
+  if (!std::is_same_v<decltype(&T::Animate), void (Component::*)(const Frame&)>) h |= kHookAnimate;
   return h;
 }
 

@@ -165,6 +165,7 @@ void World::Register(Component* c) {
   if (c->hooks_ & kHookUpdate) updaters_.push_back(c);
   if (c->hooks_ & kHookLateUpdate) lateUpdaters_.push_back(c);
   if (c->hooks_ & kHookGizmos) gizmoDrawers_.push_back(c);
+  if (c->hooks_ & kHookAnimate) animators_.push_back(c);
   pendingStart_.push_back(c);
 }
 
@@ -325,6 +326,7 @@ void World::FreeRemoved() {
   std::erase_if(updaters_, gone);
   std::erase_if(lateUpdaters_, gone);
   std::erase_if(gizmoDrawers_, gone);
+  std::erase_if(animators_, gone);
   std::erase_if(pendingStart_, gone);
   graveyard_.clear();
   componentGraveyard_.clear();
@@ -358,6 +360,14 @@ void World::StepUpdate() {
   }
 }
 
+void World::StepAnimate() {
+  const Frame f = time_.Current();
+  for (std::size_t i = 0; i < animators_.size(); ++i) {
+    Component* c = animators_[i];
+    if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy_) c->Animate(f);
+  }
+}
+
 void World::StepLateUpdate() {
   const Frame f = time_.Current();
   for (std::size_t i = 0; i < lateUpdaters_.size(); ++i) {
@@ -378,7 +388,7 @@ void World::RunFrame() {
   input_.Deliver(pointerHandler_);
   StepUpdate();                                                                         // 6
   scheduler_.ResumeFrameWaits(time_.FrameCount(), time_.GameTime(), time_.RealTime());  // 7
-  // 8: animation arrives with the animator.
+  StepAnimate();                                                                         // 8
   StepLateUpdate();                 // 9
   services_.renderer->Draw(*this);  // 10
   scheduler_.ResumeEndOfFrame();    // 11

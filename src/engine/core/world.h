@@ -141,6 +141,7 @@ class World {
   void StepStart();
   void StepUpdate();
   void StepLateUpdate();
+  void StepAnimate();
   void StepRemovals();
   void RemoveNow(GameObject* object);
   void DisableTree(GameObject* object);
@@ -173,6 +174,7 @@ class World {
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> gizmoDrawers_;
+  std::vector<Component*> animators_;
   std::vector<PendingRemoval> removals_;
   std::vector<PendingRemoval> removalsRun_;
   std::vector<Component*> componentRemovals_;

@@ -16,6 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
+#include "engine/scene/load_error.h"
 
 namespace engine {
 
@@ -44,6 +45,13 @@ struct TemplateRef {
   explicit operator bool() const { return tpl != nullptr; }
 };
 
+/// How one kind of shared asset (an animation controller, a material) is read from its file.
+struct AssetKind {
+  const char* name;  ///< for messages and the field dump, such as "animation controller"
+  /// Builds the asset from its file's JSON; reports problems into `errors` and returns null on failure.
+  std::shared_ptr<const void> (*load)(const Json& doc, const std::string& file, std::vector<LoadError>& errors);
+};
+
 /// What setting a field from scene data may need: error reporting and deferred reference resolution.
 class FieldContext {
  public:
@@ -58,6 +66,9 @@ class FieldContext {
   virtual const ObjectTemplate* ResolveTemplate(const std::string& name, std::string_view pathSuffix) = 0;
   /// The index of a layer name, or -1.
   virtual int LayerIndex(std::string_view name) const = 0;
+  /// The shared asset `name` of kind `kind` (loaded once through `load`), or null after reporting why not.
+  virtual std::shared_ptr<const void> ResolveAsset(const std::string& name, const AssetKind& kind,
+                                                   std::string_view pathSuffix) = 0;
 };
 
 template <class T>
@@ -282,6 +293,10 @@ class IndexedFieldContext final : public FieldContext {
     return inner_.ResolveTemplate(name, suffix_ + std::string(pathSuffix));
   }
   int LayerIndex(std::string_view name) const override { return inner_.LayerIndex(name); }
+  std::shared_ptr<const void> ResolveAsset(const std::string& name, const AssetKind& kind,
+                                           std::string_view pathSuffix) override {
+    return inner_.ResolveAsset(name, kind, suffix_ + std::string(pathSuffix));
+  }
 
  private:
   FieldContext& inner_;

@@ -128,6 +128,18 @@ class Build final : public FieldContext, public Validation {
     return tpl;
   }
   int LayerIndex(std::string_view name) const override { return loader_.layers().IndexOf(name); }
+  std::shared_ptr<const void> ResolveAsset(const std::string& name, const AssetKind& kind,
+                                           std::string_view suffix) override {
+    std::vector<LoadError> found;
+    std::shared_ptr<const void> asset = loader_.Asset(name, kind, found);
+    if (!asset) {
+      Location l = loc_;
+      l.jsonPath += std::string(suffix);
+      Report(l, std::string(kind.name) + " \"" + name + "\" cannot be used");
+      errors_.insert(errors_.end(), found.begin(), found.end());
+    }
+    return asset;
+  }
 
   // Validation
   void Error(const Component& component, std::string_view field, std::string message) override {
@@ -445,6 +457,33 @@ class Build final : public FieldContext, public Validation {
 };
 
 }  // namespace
+
+std::shared_ptr<const void> SceneLoader::Asset(const std::string& name, const AssetKind& kind,
+                                               std::vector<LoadError>& errors) {
+  const std::string key = std::string(kind.name) + ":" + name;
+  if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+  if (auto it = assetFailures_.find(key); it != assetFailures_.end()) {
+    errors.insert(errors.end(), it->second.begin(), it->second.end());
+    return nullptr;
+  }
+  std::vector<LoadError> found;
+  std::shared_ptr<const void> asset;
+  const std::string file = world_.AssetsDir() + "/" + name + ".json";
+  Json doc;
+  if (!IsSafeAssetName(name)) {
+    found.push_back({world_.AssetsDir() + "/", "", "", "", "", "bad asset name \"" + name + "\""});
+  } else if (ParseJsonFile(file, doc, found)) {
+    asset = kind.load(doc, file, found);
+    if (!asset && found.empty()) found.push_back({file, "", "", "", "", std::string("not a valid ") + kind.name});
+  }
+  if (asset) {
+    assets_.emplace(key, asset);
+    return asset;
+  }
+  errors.insert(errors.end(), found.begin(), found.end());
+  assetFailures_.emplace(key, std::move(found));
+  return nullptr;
+}
 
 bool SceneLoader::LoadScene(const std::string& file, std::vector<LoadError>& errors) {
   Json doc;

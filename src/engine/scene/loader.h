@@ -2,6 +2,8 @@
 // and starts nothing unless the whole file is sound. The world decides when a loaded tree goes live.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ class SceneLoader {
   /// Builds a template once to find its faults (cached on the template).
   bool CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& errors);
 
+  /// The shared asset `name` (a file assets/NAME.json) of one kind, read once; null with reasons in `errors`.
+  std::shared_ptr<const void> Asset(const std::string& name, const struct AssetKind& kind,
+                                    std::vector<LoadError>& errors);
+
   World& world() const { return world_; }
   const LayerTable& layers() const { return layers_; }
   TemplateLibrary& templates() const { return templates_; }
@@ -41,6 +47,8 @@ class SceneLoader {
   World& world_;
   const LayerTable& layers_;
   TemplateLibrary& templates_;
+  std::map<std::string, std::shared_ptr<const void>> assets_;
+  std::map<std::string, std::vector<LoadError>> assetFailures_;
 };
 
 }  // namespace engine

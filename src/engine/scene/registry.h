@@ -30,6 +30,7 @@ struct FieldInfo {
 struct OpInfo {
   std::string name;
   std::string signature;  ///< such as "(float)"
+  int arity = 0;
   /// Calls it; returns an error message, empty on success.
   std::function<std::string(Component&, const Json& args)> call;
 };
@@ -120,7 +121,7 @@ class TypeBuilder {
   template <class C, class R, class... A>
   TypeBuilder& Op(std::string name, R (C::*fn)(A...)) {
     static_assert(std::is_base_of_v<C, T>);
-    OpInfo op{std::move(name), Signature<std::decay_t<A>...>(), nullptr};
+    OpInfo op{std::move(name), Signature<std::decay_t<A>...>(), static_cast<int>(sizeof...(A)), nullptr};
     op.call = [fn](Component& c, const Json& args) -> std::string {
       return Invoke<C, R, std::decay_t<A>...>(static_cast<T&>(c), fn, args, std::index_sequence_for<A...>{});
     };

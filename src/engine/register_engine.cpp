@@ -1,0 +1,15 @@
+// The one list of the engine's component types, by subsystem.
+// Each subsystem declares its own types in its registration function.
+#include "engine/register_engine.h"
+
+#include "engine/anim/anim_register.h"
+#include "engine/ui/ui_register.h"
+
+namespace engine {
+
+void RegisterEngineComponents(Registry& registry) {
+  RegisterUiComponents(registry);
+  RegisterAnimComponents(registry);
+}
+
+}  // namespace engine
