@@ -2,12 +2,31 @@
 // Each class declares its own fields in its Declare function.
 #include "game/register.h"
 
+#include "encounters/action.h"
+#include "encounters/enemy.h"
 #include "engine/scene/registry.h"
+#include "path/control_point.h"
+#include "path/enemy_path_mover.h"
+#include "path/path.h"
+#include "path/path_mover.h"
+#include "path/path_point.h"
+#include "path/path_trigger.h"
+#include "path/smooth_path.h"
 
 namespace railshot {
 
 void RegisterGameComponents(engine::Registry& registry) {
-  (void)registry;
+  // Paths.
+  registry.Register<PathPoint>("PathPoint");
+  registry.Register<Path>("Path");
+  registry.Register<BSPath::ControlPoint>("BSPath.ControlPoint");
+  registry.Register<SmoothPath>("SmoothPath");
+  registry.Register<PathMover>("PathMover");
+  registry.Register<EnemyPathMover>("EnemyPathMover", "PathMover");
+  registry.Register<PathTrigger>("PathTrigger");
+  // Encounters.
+  registry.Register<Enemy>("Enemy");
+  registry.Register<Actions::Action>("Actions.Action");
 }
 
 }  // namespace railshot

@@ -1,1 +1,12 @@
-// placeholder
+// The enemy mover's own fields; moving is the path mover's, reacting is the enemy's.
+// The base fields are inherited through the registry.
+#include "path/enemy_path_mover.h"
+
+namespace railshot {
+
+void EnemyPathMover::Declare(engine::TypeBuilder<EnemyPathMover>& t) {
+  t.Field("moveOnStartAction", &EnemyPathMover::moveOnStartAction)
+      .Field("lookAtPlayerOnEndPath", &EnemyPathMover::lookAtPlayerOnEndPath);
+}
+
+}  // namespace railshot

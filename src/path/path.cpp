@@ -1,1 +1,196 @@
-// placeholder
+// Building a path's polyline from its points, following the path object when it moves, and the queries
+// that movers and encounters ask. The samples themselves come from each point's own stretch.
+#include "path/path.h"
+
+#include "encounters/action.h"
+#include "engine/core/debug_draw.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/scene/field_traits.h"
+
+namespace railshot {
+
+using engine::Vec3;
+
+engine::Json ToJson(const Path::Segment& s) {
+  return engine::Json{
+      {"id", s.id}, {"position", engine::Vec3Json(s.position)}, {"distance", engine::FloatJson(s.distance)}};
+}
+
+void Path::Declare(engine::TypeBuilder<Path>& t) {
+  t.Runtime("points", &Path::points)
+      .Runtime("totalDistance", &Path::totalDistance)
+      .Runtime("segments", &Path::segments)
+      .Runtime("_init", &Path::_init)
+      .Runtime("lastPosition", &Path::lastPosition)
+      .Op("UpdatePath", &Path::UpdatePath)
+      .Check([](const Path& path, engine::Validation& v) {
+        // Every stretch is evaluated through both handles, even a flat one, so both must be there.
+        std::vector<PathPoint*> pts;
+        path.gameObject().GetComponentsInChildren(pts);
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+          const PathPoint& from = *pts[i];
+          const PathPoint& to = *pts[i + 1];
+          if (!from.nextControlPoint) {
+            v.Error(from, "nextControlPoint",
+                    "path point " + from.transform().Path() + " is followed by " + to.transform().Path() +
+                        " but has no next handle (nextControlPoint)");
+          }
+          if (!to.prevControlPoint) {
+            v.Error(to, "prevControlPoint",
+                    "path point " + to.transform().Path() + " follows " + from.transform().Path() +
+                        " but has no previous handle (prevControlPoint)");
+          }
+        }
+      });
+}
+
+void Path::Awake() {
+  UpdatePath();
+  lastPosition = transform().Position();
+}
+
+void Path::UpdatePath() {
+  _init = true;
+  std::vector<PathPoint*> found;
+  gameObject().GetComponentsInChildren(found);
+  points.assign(found.begin(), found.end());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    PathPoint* prev = i > 0 ? found[i - 1] : nullptr;
+    PathPoint* next = i + 1 < found.size() ? found[i + 1] : nullptr;
+    found[i]->UpdatePoint(prev, next);
+  }
+  if (!found.empty()) CollectPoints();
+}
+
+void Path::CollectPoints() {
+  // Rebuilding (after points were added or switched off) starts the length again rather than adding to it.
+  totalDistance = 0;
+  segments.clear();
+  firstEntry_.assign(points.size(), -1);
+  const Vec3 start = points[0]->Position();
+  segments.push_back({0, start, 0});
+  float sum = 0;
+  Vec3 prev = start;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    PathPoint& point = *points[i];
+    totalDistance += point.totalDistance;
+    for (std::size_t j = 0; j < point.segments.size(); ++j) {
+      const Vec3 at = point.segments[j].position;
+      sum += engine::Distance(prev, at);
+      segments.push_back({static_cast<int>(i), at, sum});
+      prev = at;
+      if (j == 0) {
+        firstEntry_[i] = static_cast<int>(segments.size()) - 1;
+        point.SetDistance(sum);
+      }
+    }
+  }
+}
+
+void Path::LateUpdate(const engine::Frame&) {
+  const Vec3 now = transform().Position();
+  if (engine::ApproxEqual(now, lastPosition)) return;
+  PlaceSamples();
+  lastPosition = now;
+}
+
+void Path::PlaceSamples() {
+  // A path without points has no polyline to carry along.
+  if (segments.empty()) return;
+  segments[0].position = points[0]->Position();
+  std::size_t entry = 1;
+  for (const engine::Ref<PathPoint>& ref : points) {
+    PathPoint& point = *ref;
+    point.UpdateSegmentsPosition();
+    for (const PathPoint::Segment& s : point.segments) segments[entry++].position = s.position;
+  }
+}
+
+void Path::DrawGizmos(engine::DebugDraw& draw) const {
+  draw.SetColor(engine::Color::Red());
+  for (std::size_t i = 1; i < segments.size(); ++i)
+    draw.DrawLine(segments[i - 1].position, segments[i].position);
+}
+
+Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward, float& distanceToNextPoint) const {
+  const float d = engine::Clamp(distance, 0.0f, totalDistance);
+  forward = engine::kZero;
+  distanceToNextPoint = 0;
+  const int last = static_cast<int>(segments.size()) - 1;
+  int id = 0;
+  Vec3 position = segments[0].position;
+  if (last > 0) {
+    // Only forward from the current piece: a frame costs the pieces passed since the last one.
+    int k = pather.CurSegmentPoint();
+    while (k < last && !(segments[k].distance > d)) ++k;
+    pather.SetCurSegmentPoint(k - 1);
+    const Segment& from = segments[k - 1];
+    const Segment& to = segments[k];
+    id = to.id;
+    const Vec3 dir = engine::Normalize(to.position - from.position);
+    position = from.position + (d - from.distance) * dir;
+    forward = dir;
+    // The first entry past this stretch is the next point's first sample, whose index was kept at build.
+    const std::size_t nextId = static_cast<std::size_t>(id) + 1;
+    if (nextId < firstEntry_.size() && firstEntry_[nextId] >= 0) {
+      distanceToNextPoint = segments[firstEntry_[nextId]].distance - d;
+    }
+  }
+  if (id != pather.CurControlPoint()) {
+    const std::size_t nextId = static_cast<std::size_t>(id) + 1;
+    pather.ChangePathPoint(id, points[id].Get(), nextId < points.size() ? points[nextId].Get() : nullptr);
+  }
+  // The clamp makes any distance at or past the end exactly the length.
+  if (d == totalDistance) {
+    pather.OnEndPath();
+    return segments[last].position;
+  }
+  return position;
+}
+
+Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward) const {
+  float distanceToNextPoint = 0;
+  return GetPosition(pather, distance, forward, distanceToNextPoint);
+}
+
+Vec3 Path::GetPosition(float distance) const {
+  const float d = engine::Clamp(distance, 0.0f, totalDistance);
+  for (std::size_t k = 1; k < segments.size(); ++k) {
+    if (segments[k].distance > d) {
+      const Segment& from = segments[k - 1];
+      return from.position + (d - from.distance) * engine::Normalize(segments[k].position - from.position);
+    }
+  }
+  return segments.back().position;
+}
+
+Vec3 Path::GetDirection(float distance, int startCheckPoint) const {
+  const float d = engine::Clamp(distance, 0.0f, totalDistance);
+  for (std::size_t k = static_cast<std::size_t>(startCheckPoint); k < segments.size(); ++k) {
+    if (segments[k].distance > d) return engine::Normalize(segments[k].position - segments[k - 1].position);
+  }
+  return engine::kZero;
+}
+
+Actions::Action* Path::GetClosestAction(float distance, float& preActionDistance) const {
+  for (const engine::Ref<PathPoint>& ref : points) {
+    const PathPoint& point = *ref;
+    if (point.Distance() < distance) continue;
+    if (Actions::Action* action = point.GetComponent<Actions::Action>()) {
+      preActionDistance = point.Distance() - action->PreActionDistance();
+      return action;
+    }
+  }
+  preActionDistance = -1;
+  return nullptr;
+}
+
+std::vector<Vec3> Path::Points() const {
+  std::vector<Vec3> positions;
+  positions.reserve(segments.size());
+  for (const Segment& s : segments) positions.push_back(s.position);
+  return positions;
+}
+
+}  // namespace railshot

@@ -1,1 +1,96 @@
-// placeholder
+// The mover's frame step, its start and stop, and its answers to the path's point changes and end.
+// The search along the polyline and when to call back belong to the path.
+#include "path/path_mover.h"
+
+#include <algorithm>
+
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "path/path.h"
+
+namespace railshot {
+
+using engine::Vec3;
+
+void PathMover::Declare(engine::TypeBuilder<PathMover>& t) {
+  t.Field("path", &PathMover::path)
+      .Field("speed", &PathMover::speed)
+      .Field("_acceleration", &PathMover::_acceleration)
+      .Field("lookDirection", &PathMover::lookDirection)
+      .Field("_moveOnStart", &PathMover::_moveOnStart)
+      .Runtime("_distance", &PathMover::_distance)
+      .Runtime("_distanceToNextPoint", &PathMover::_distanceToNextPoint)
+      .Runtime("curPoint", &PathMover::curPoint)
+      .Runtime("_curSegmentPoint", &PathMover::_curSegmentPoint)
+      .Runtime("moving", &PathMover::moving)
+      .Runtime("_curSpeed", &PathMover::_curSpeed)
+      .Op("StartMove", &PathMover::StartMove)
+      .Op("StopMove", &PathMover::StopMove)
+      .Op("SetSpeed", &PathMover::SetSpeed)
+      .Op("SetPosition", &PathMover::SetPosition)
+      .Check([](const PathMover& m, engine::Validation& v) {
+        if (!m.path) {
+          v.Error(m, "path", "a mover needs a path to follow");
+          return;
+        }
+        // Every query reads the polyline, and a path without points has none.
+        if (!m.path->gameObject().GetComponentInChildren<PathPoint>()) {
+          v.Error(m, "path",
+                  "the path " + m.path->transform().Path() + " has no active path points to follow");
+        }
+      });
+}
+
+void PathMover::Start() {
+  if (_moveOnStart) StartMove();
+}
+
+void PathMover::Update(const engine::Frame& f) {
+  if (!moving) return;
+  _curSpeed = engine::MoveTowards(_curSpeed, speed, f.dt * _acceleration);
+  _distance += f.dt * _curSpeed;
+  Vec3 forward;
+  // The path may raise the point change and then the end from inside this call, before the placement.
+  const Vec3 position = path->GetPosition(*this, _distance, forward, _distanceToNextPoint);
+  engine::Transform& t = transform();
+  t.SetPosition(position);
+  if (lookDirection) {
+    const Vec3 current = t.Forward();
+    t.SetForward(current + (forward - current) * std::min(1.0f, kTurnRate * f.dt));
+  }
+  OnMoving.Raise();
+}
+
+void PathMover::StartMove() { moving = true; }
+
+void PathMover::StopMove() {
+  moving = false;
+  _curSpeed = 0;
+}
+
+void PathMover::SetPosition(float t) {
+  const float d = path->TotalDistance() * t;
+  Vec3 forward;
+  const Vec3 position = path->GetPosition(*this, d, forward, _distanceToNextPoint);
+  transform().SetPosition(position);
+  if (lookDirection) transform().SetForward(forward);
+}
+
+void PathMover::ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) {
+  curPoint = id;
+  world().trace().Event("path.point", [&](engine::Json& j) {
+    j["mover"] = transform().Path();
+    j["id"] = id;
+  });
+  OnChangePointAction.Raise(point);
+  OnChangePointWithNextAction.Raise(point, nextPoint);
+}
+
+void PathMover::OnEndPath() {
+  moving = false;
+  _curSpeed = 0;
+  world().trace().Event("path.end", [&](engine::Json& j) { j["mover"] = transform().Path(); });
+  OnEndPathAction.Raise();
+}
+
+}  // namespace railshot

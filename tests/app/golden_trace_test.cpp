@@ -1,1 +1,60 @@
-// placeholder
+// Runs the first level headless and compares its trace, line by line, with the committed golden file.
+// A change to how the rails move shows up here as the first line that differs.
+//
+// To accept a deliberate change, rewrite the golden file and review its diff before committing:
+//   RAILSHOT_UPDATE_GOLDEN=1 ./build/tests/railshot_tests --gtest_filter='GoldenTrace.*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/sim_runner.h"
+#include "support/test_world.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(GoldenTrace, LevelOneRunsItsPathToTheEnd) {
+  const std::string golden = std::string(RAILSHOT_FIXTURES_DIR) + "/../golden/level1.trace.jsonl";
+  const std::string trace = ::testing::TempDir() + "railshot_level1.trace.jsonl";
+
+  railshot::SimOptions options;
+  options.scene = "level1";
+  options.assetsDir = test::AssetsDir();
+  options.frames = 300;  // the run ends at frame 295 at 0.05 s a frame
+  options.dt = 0.05;
+  options.traceFile = trace;
+  options.watches = {"/Player:transform.position", "/Player:PathMover._distance", "time.scale"};
+  const railshot::SimResult result = railshot::RunSim(options);
+  ASSERT_TRUE(result.ok) << (result.errors.empty() ? "" : result.errors.front().ToString());
+  EXPECT_EQ(result.framesRun, 300);
+  EXPECT_EQ(result.events.at("path.point"), 8u);
+  EXPECT_EQ(result.events.at("path.end"), 1u);
+
+  const std::vector<std::string> actual = ReadLines(trace);
+  ASSERT_FALSE(actual.empty());
+  if (const char* update = std::getenv("RAILSHOT_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::filesystem::copy_file(trace, golden, std::filesystem::copy_options::overwrite_existing);
+    GTEST_SKIP() << "rewrote " << golden;
+  }
+
+  const std::vector<std::string> expected = ReadLines(golden);
+  ASSERT_FALSE(expected.empty()) << "no golden file at " << golden
+                                 << " (set RAILSHOT_UPDATE_GOLDEN=1 to write it)";
+  const std::size_t n = std::min(actual.size(), expected.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(actual[i], expected[i]) << "first difference at line " << i + 1 << " of " << golden;
+  }
+  EXPECT_EQ(actual.size(), expected.size());
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // Registration of the animation component types.
+// The asset kinds (clips, controllers, overrides) come with the fields that name them.
 #pragma once
 
 namespace engine {

@@ -1,1 +1,288 @@
-// placeholder
+// The animator's frame step: transitions, clip time, the pose and the crossed events; and the load-time check
+// that every clip target and event operation exists on the animator's object.
+#include "engine/anim/animator.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/game_object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+namespace {
+
+// The routines' tolerance: a time counts as reached within a microsecond, so 0.3 s at 1/60 s per frame
+// is 18 frames whatever the float sums round to.
+constexpr double kEps = Scheduler::kWaitTolerance;
+
+std::string SameFile(const std::string& file) {
+  return std::filesystem::path(file).lexically_normal().string();
+}
+
+std::filesystem::path Folder(const std::string& file) {
+  return std::filesystem::path(file).lexically_normal().parent_path();
+}
+
+const OpInfo* FindEventOp(const GameObject& object, const std::string& function, Component** owner) {
+  for (const auto& c : object.Components()) {
+    if (!c->Life()->alive || !c->Type()) continue;
+    if (const OpInfo* op = c->Type()->FindOp(function)) {
+      *owner = c.get();
+      return op;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the event's arguments suit the operation's signature ("(string, int)"), so that a wrong call is
+// found when the scene loads rather than when the clip gets there.
+bool ArgsFit(const OpInfo& op, const Json& args) {
+  if (static_cast<std::size_t>(op.arity) != args.size()) return false;
+  std::string_view rest(op.signature);
+  rest = rest.substr(1, rest.size() - 2);
+  for (const Json& arg : args) {
+    const std::size_t comma = rest.find(", ");
+    const std::string_view type = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+    const bool fits = type == "bool"    ? arg.is_boolean()
+                      : type == "int"   ? arg.is_number_integer()
+                      : type == "float" ? arg.is_number()
+                                        : arg.is_string();
+    if (!fits) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Animator::Declare(TypeBuilder<Animator>& t) {
+  t.Field("controller", &Animator::controller)
+      .Field("overrides", &Animator::overrides)
+      .Field("updateMode", &Animator::updateMode)
+      .Field("speed", &Animator::speed)
+      .Computed("state", "string", [](const Animator& a) { return a.CurrentStateName(); })
+      .Computed("stateTime", "float",
+                [](const Animator& a) { return FloatJson(static_cast<float>(a.StateTime())); })
+      .Op("SetTrigger", &Animator::SetTrigger)
+      .Op("ResetTrigger", &Animator::ResetTrigger)
+      .Op("Play", &Animator::Play)
+      .Op("Rebind", &Animator::Rebind)
+      .Check(&Animator::CheckSceneData);
+}
+
+void Animator::Awake() {
+  const AnimatorController* ctl = Controller();
+  if (!ctl) return;
+  Rebind();
+  if (state_ < 0) Enter(ctl->DefaultState());
+}
+
+void Animator::Animate(const Frame& f) {
+  const AnimatorController* ctl = Controller();
+  if (!ctl) return;
+  if (bindings_.size() != ctl->States().size()) Rebind();
+  if (state_ < 0 || state_ >= static_cast<int>(ctl->States().size())) Enter(ctl->DefaultState());
+
+  const AnimatorTransition* next = FindTransition();
+  if (next && eventsFrom_ < 0) {
+    // Entered by Play since the last step: its time-0 events are owed even if it is left at once.
+    if (!FireEvents(0)) return;
+    next = FindTransition();
+  }
+  if (next) {
+    if (next->trigger >= 0) triggers_[static_cast<std::size_t>(next->trigger)] = 0;
+    Enter(next->to);
+  }
+
+  const AnimatorState& state = ctl->States()[static_cast<std::size_t>(state_)];
+  const float delta = updateMode == AnimatorUpdateMode::UnscaledTime ? f.realDt : f.dt;
+  time_ += static_cast<double>(delta) * speed * state.speed;
+  if (state.clip) {
+    const double length = state.Length();
+    const double clipTime = state.Loops() && length > 0 ? std::fmod(time_, length) : std::min(time_, length);
+    bindings_[static_cast<std::size_t>(state_)].Apply(static_cast<float>(clipTime));
+  }
+  // After the pose, so that an event sees the values of its own time.
+  FireEvents(time_);
+}
+
+void Animator::SetTrigger(const std::string& name) {
+  const AnimatorController* ctl = Controller();
+  const int index = ctl ? ctl->FindTrigger(name) : -1;
+  if (index < 0) {
+    ReportOnce("trigger:" + name, "no trigger \"" + name + "\" in the controller");
+    return;
+  }
+  triggers_.resize(std::max(triggers_.size(), ctl->Triggers().size()));
+  triggers_[static_cast<std::size_t>(index)] = 1;
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+  const AnimatorController* ctl = Controller();
+  const int index = ctl ? ctl->FindTrigger(name) : -1;
+  if (index >= 0 && static_cast<std::size_t>(index) < triggers_.size())
+    triggers_[static_cast<std::size_t>(index)] = 0;
+}
+
+void Animator::Play(const std::string& state) {
+  const AnimatorController* ctl = Controller();
+  const int index = ctl ? ctl->FindState(state) : -1;
+  if (index < 0) {
+    ReportOnce("state:" + state, "no state \"" + state + "\" in the controller");
+    return;
+  }
+  Enter(index);
+}
+
+bool Animator::IsInState(std::string_view state) const { return state_ >= 0 && CurrentStateName() == state; }
+
+void Animator::Rebind() {
+  bindings_.clear();
+  const AnimatorController* ctl = Controller();
+  if (!ctl) return;
+  bindings_.resize(ctl->States().size());
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    if (const AnimationClip* clip = ctl->States()[i].clip.get()) bindings_[i].Bind(*clip, gameObject());
+  }
+}
+
+const AnimatorController* Animator::Controller() const {
+  return overrides ? &overrides->Controller() : controller.Get();
+}
+
+const std::string& Animator::CurrentStateName() const {
+  static const std::string kNone;
+  const AnimatorController* ctl = Controller();
+  if (!ctl || state_ < 0 || state_ >= static_cast<int>(ctl->States().size())) return kNone;
+  return ctl->States()[static_cast<std::size_t>(state_)].name;
+}
+
+double Animator::NormalizedTime() const {
+  const AnimatorController* ctl = Controller();
+  if (!ctl || state_ < 0 || state_ >= static_cast<int>(ctl->States().size())) return 0;
+  const double length = ctl->States()[static_cast<std::size_t>(state_)].Length();
+  return length > 0 ? time_ / length : 1;
+}
+
+void Animator::Enter(int state) {
+  state_ = state;
+  time_ = 0;
+  eventsFrom_ = -1;
+  ++entries_;
+}
+
+const AnimatorTransition* Animator::FindTransition() const {
+  const AnimatorController* ctl = Controller();
+  const AnimatorState& state = ctl->States()[static_cast<std::size_t>(state_)];
+  for (const AnimatorTransition& t : ctl->Transitions()) {
+    // "any" never restarts its own target: a Close trigger while closing leaves the closing alone.
+    if (t.from == AnimatorTransition::kAnyState ? t.to == state_ : t.from != state_) continue;
+    if (t.trigger >= 0) {
+      const auto i = static_cast<std::size_t>(t.trigger);
+      if (i >= triggers_.size() || !triggers_[i]) continue;
+    }
+    if (t.HasExitTime() && time_ + kEps < static_cast<double>(t.exitTime) * state.Length()) continue;
+    return &t;
+  }
+  return nullptr;
+}
+
+bool Animator::FireEvents(double upTo) {
+  const double from = eventsFrom_;
+  eventsFrom_ = upTo;
+  const AnimatorState& state = Controller()->States()[static_cast<std::size_t>(state_)];
+  if (!state.clip || state.clip->Events().empty()) return true;
+  const std::vector<AnimationEvent>& events = state.clip->Events();
+  const uint32_t entry = entries_;
+  auto due = [&](double at) { return at > from + kEps && at <= upTo + kEps; };
+  auto call = [&](const AnimationEvent& e) {
+    Call(e);
+    return entries_ == entry && IsActiveAndEnabled();
+  };
+
+  const double length = state.Length();
+  if (!state.Loops() || length <= 0) {
+    for (const AnimationEvent& e : events) {
+      if (due(e.time) && !call(e)) return false;
+    }
+    return true;
+  }
+  // Cycle by cycle, so a frame that spans several cycles calls each cycle's events in time order. An
+  // event of an earlier cycle than the one `from` lies in would lie at or before `from`.
+  const auto first = static_cast<int64_t>(std::floor((std::max(from, 0.0) + kEps) / length));
+  const auto last = static_cast<int64_t>(std::floor((upTo + kEps) / length));
+  for (int64_t cycle = first; cycle <= last; ++cycle) {
+    for (const AnimationEvent& e : events) {
+      if (due(static_cast<double>(cycle) * length + e.time) && !call(e)) return false;
+    }
+  }
+  return true;
+}
+
+void Animator::Call(const AnimationEvent& event) {
+  Component* owner = nullptr;
+  const OpInfo* op = FindEventOp(gameObject(), event.function, &owner);
+  if (!op) {
+    ReportOnce("event:" + event.function,
+               "animation event " + event.function + ": no component on this object declares it");
+    return;
+  }
+  const std::string error = op->call(*owner, event.args);
+  if (!error.empty())
+    ReportOnce("event:" + event.function, "animation event " + event.function + ": " + error);
+}
+
+void Animator::ReportOnce(const std::string& key, const std::string& message) {
+  if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return;
+  reported_.push_back(key);
+  fmt::print(stderr, "{}: Animator: {}\n", transform().Path(), message);
+}
+
+void Animator::CheckSceneData(const Animator& a, Validation& v) {
+  const AnimatorController* ctl = a.Controller();
+  if (!ctl) {
+    v.Error(a, "controller", "an animator needs a controller (or an override that brings one)");
+    return;
+  }
+  if (a.controller && a.overrides && SameFile(a.controller->File()) != SameFile(a.overrides->BaseFile())) {
+    v.Error(a, "overrides",
+            "the override replaces clips of " + a.overrides->BaseFile() + ", not of " + a.controller->File());
+  }
+  if (a.speed < 0) v.Error(a, "speed", "an animator's speed is not negative");
+
+  const char* field = a.overrides ? "overrides" : "controller";
+  std::vector<const AnimationClip*> seen;
+  for (const AnimatorState& state : ctl->States()) {
+    const AnimationClip* clip = state.clip.get();
+    if (!clip || std::find(seen.begin(), seen.end(), clip) != seen.end()) continue;
+    seen.push_back(clip);
+    const std::string clipName = std::filesystem::path(clip->File())
+                                     .lexically_normal()
+                                     .lexically_relative(Folder(ctl->File()))
+                                     .replace_extension()
+                                     .string();
+    const std::string name = "clip \"" + clipName + "\" (state \"" + state.name + "\"): ";
+    std::vector<std::string> problems;
+    ClipBinding binding;
+    binding.Bind(*clip, a.gameObject(), &problems);
+    for (const std::string& p : problems) v.Error(a, field, name + p);
+    for (const AnimationEvent& e : clip->Events()) {
+      Component* owner = nullptr;
+      const OpInfo* op = FindEventOp(a.gameObject(), e.function, &owner);
+      if (!op) {
+        v.Error(a, field,
+                name + "the event at " + FloatJson(e.time).dump() + " s calls " + e.function +
+                    ", which no component on this object declares");
+      } else if (!ArgsFit(*op, e.args)) {
+        v.Error(a, field,
+                name + "the event at " + FloatJson(e.time).dump() + " s calls " + owner->Type()->Name() +
+                    "." + e.function + op->signature + " with " + e.args.dump());
+      }
+    }
+  }
+}
+
+}  // namespace engine

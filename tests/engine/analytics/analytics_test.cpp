@@ -1,1 +1,315 @@
-// placeholder
+// Tests of the analytics reporter and its JSON-lines file sink: ordering, batching, opt-out, the observer,
+// and sinks that fail. Files live in fresh temp folders; the shared reporter never writes to the data folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/analytics/analytics_reporter.h"
+#include "engine/store/data_dir.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = ::testing::TempDir() + "railshot_analytics_XXXXXX";
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Keys(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+/// Keeps every batch it is given; the batches outlive the sink so a reporter may own it.
+class RecordingSink : public AnalyticsSink {
+ public:
+  explicit RecordingSink(std::shared_ptr<std::vector<std::vector<AnalyticsEvent>>> batches)
+      : batches_(std::move(batches)) {}
+  void Write(const std::vector<AnalyticsEvent>& events) override { batches_->push_back(events); }
+
+ private:
+  std::shared_ptr<std::vector<std::vector<AnalyticsEvent>>> batches_;
+};
+
+class ThrowingSink : public AnalyticsSink {
+ public:
+  void Write(const std::vector<AnalyticsEvent>&) override { throw std::runtime_error("collector down"); }
+};
+
+using Batches = std::vector<std::vector<AnalyticsEvent>>;
+
+std::vector<std::string> EventNames(const std::vector<AnalyticsEvent>& events) {
+  std::vector<std::string> names;
+  for (const AnalyticsEvent& e : events) names.push_back(e.name);
+  return names;
+}
+
+TEST(Analytics, FileLinesKeepParameterInsertionOrder) {
+  TempFolder tmp;
+  const std::string file = tmp / "analytics.jsonl";
+  AnalyticsReporter reporter;
+  reporter.SetSink(std::make_unique<JsonLinesFileSink>(file));
+  reporter.Report("level_end", Json{{"level_number", 3}, {"result", "win"}});
+  // Not alphabetical, so a sorted map anywhere on the way would show.
+  Json shot = Json::object();
+  shot["zone"] = "head";
+  shot["accuracy"] = 0.5;
+  shot["combo"] = 2;
+  reporter.Report("shot", shot);
+  reporter.SendNow();
+
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_LT(lines[0].find("\"level_number\""), lines[0].find("\"result\""));
+
+  const Json first = Json::parse(lines[0]);
+  EXPECT_EQ(Keys(first), (std::vector<std::string>{"time", "event", "params"}));
+  EXPECT_EQ(first["event"], "level_end");
+  EXPECT_EQ(Keys(first["params"]), (std::vector<std::string>{"level_number", "result"}));
+  EXPECT_EQ(first["params"]["level_number"], 3);
+  EXPECT_EQ(first["params"]["result"], "win");
+  EXPECT_TRUE(std::regex_match(first["time"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
+      << first["time"];
+
+  const Json second = Json::parse(lines[1]);
+  EXPECT_EQ(second["event"], "shot");
+  EXPECT_EQ(Keys(second["params"]), (std::vector<std::string>{"zone", "accuracy", "combo"}));
+}
+
+TEST(Analytics, UtcTimeFormatting) {
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  for (const Case& c : {
+           Case{0.0, "1970-01-01T00:00:00.000Z"},
+           Case{951782400.5, "2000-02-29T00:00:00.500Z"},
+           Case{1700000000.123, "2023-11-14T22:13:20.123Z"},
+           Case{1704067199.9996, "2024-01-01T00:00:00.000Z"},  // rounding carries into the next year
+           Case{-0.25, "1969-12-31T23:59:59.750Z"},
+       }) {
+    EXPECT_EQ(FormatUtcTime(c.seconds), c.text) << c.seconds;
+  }
+}
+
+TEST(Analytics, EventsAreStampedWithTheWallClock) {
+  auto batches = std::make_shared<Batches>();
+  AnalyticsReporter reporter;
+  reporter.SetSink(std::make_unique<RecordingSink>(batches));
+  const auto now = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  const double before = now();
+  reporter.Report("start");
+  const double after = now();
+  reporter.SendNow();
+  ASSERT_EQ(batches->size(), 1u);
+  EXPECT_GE((*batches)[0][0].timestamp, before);
+  EXPECT_LE((*batches)[0][0].timestamp, after);
+}
+
+TEST(Analytics, SendNowHandsOverBufferedEventsInOrderOnce) {
+  auto batches = std::make_shared<Batches>();
+  AnalyticsReporter reporter;
+  reporter.SetSink(std::make_unique<RecordingSink>(batches));
+  reporter.Report("a", Json{{"n", 1}});
+  reporter.Report("b");
+  EXPECT_EQ(reporter.Pending(), 2u);
+  EXPECT_TRUE(batches->empty());
+
+  reporter.SendNow();
+  ASSERT_EQ(batches->size(), 1u);
+  EXPECT_EQ(EventNames((*batches)[0]), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ((*batches)[0][0].params, Json({{"n", 1}}));
+  EXPECT_EQ((*batches)[0][1].params, Json::object());
+  EXPECT_EQ(reporter.Pending(), 0u);
+
+  reporter.SendNow();  // nothing new: no empty batch either
+  EXPECT_EQ(batches->size(), 1u);
+  reporter.Report("c");
+  reporter.SendNow();
+  ASSERT_EQ(batches->size(), 2u);
+  EXPECT_EQ(EventNames((*batches)[1]), std::vector<std::string>{"c"});
+}
+
+TEST(Analytics, FileSinkAppendsAcrossSendsAndAcrossRuns) {
+  TempFolder tmp;
+  const std::string file = tmp / "nested/analytics.jsonl";
+  {
+    AnalyticsReporter reporter;
+    reporter.SetSink(std::make_unique<JsonLinesFileSink>(file));
+    reporter.Report("one");
+    reporter.SendNow();
+    reporter.Report("two");
+    reporter.SendNow();
+  }
+  {
+    AnalyticsReporter reporter;  // a later run on the same file
+    reporter.SetSink(std::make_unique<JsonLinesFileSink>(file));
+    reporter.Report("three");
+    reporter.SendNow();
+  }
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Json::parse(lines[0])["event"], "one");
+  EXPECT_EQ(Json::parse(lines[2])["event"], "three");
+}
+
+TEST(Analytics, EventsStillBufferedAreSentWhenTheReporterGoes) {
+  auto batches = std::make_shared<Batches>();
+  {
+    AnalyticsReporter reporter;
+    reporter.SetSink(std::make_unique<RecordingSink>(batches));
+    reporter.Report("quit", Json{{"level_number", 2}});
+  }
+  ASSERT_EQ(batches->size(), 1u);
+  EXPECT_EQ(EventNames((*batches)[0]), std::vector<std::string>{"quit"});
+}
+
+TEST(Analytics, WithoutASinkEventsWaitForOne) {
+  AnalyticsReporter reporter;
+  reporter.Report("early");
+  reporter.SendNow();
+  EXPECT_EQ(reporter.Pending(), 1u);
+  auto batches = std::make_shared<Batches>();
+  reporter.SetSink(std::make_unique<RecordingSink>(batches));
+  reporter.SendNow();
+  ASSERT_EQ(batches->size(), 1u);
+  EXPECT_EQ(EventNames((*batches)[0]), std::vector<std::string>{"early"});
+}
+
+TEST(Analytics, OptOutDropsBufferedAndNewEvents) {
+  auto batches = std::make_shared<Batches>();
+  AnalyticsReporter reporter;
+  reporter.SetSink(std::make_unique<RecordingSink>(batches));
+  EXPECT_TRUE(reporter.Enabled());
+  reporter.Report("before_opt_out");
+  reporter.SetEnabled(false);
+  EXPECT_EQ(reporter.Pending(), 0u);
+  reporter.Report("while_off");
+  EXPECT_EQ(reporter.Pending(), 0u);
+  reporter.SendNow();
+  EXPECT_TRUE(batches->empty());
+
+  reporter.SetEnabled(true);
+  reporter.Report("after_opt_in");
+  reporter.SendNow();
+  ASSERT_EQ(batches->size(), 1u);
+  EXPECT_EQ(EventNames((*batches)[0]), std::vector<std::string>{"after_opt_in"});
+}
+
+TEST(Analytics, ObserverSeesEveryReportedEventEvenWhenOff) {
+  AnalyticsReporter reporter;
+  std::vector<std::string> seen;
+  reporter.SetObserver(
+      [&](const std::string& name, const Json& params) { seen.push_back(name + " " + params.dump()); });
+  reporter.Report("level_start", Json{{"level_number", 1}, {"attempt", 2}});
+  reporter.Report("bare");
+  reporter.SetEnabled(false);
+  reporter.Report("hidden", Json{{"x", true}});
+  EXPECT_EQ(seen, (std::vector<std::string>{R"(level_start {"level_number":1,"attempt":2})", "bare {}",
+                                            R"(hidden {"x":true})"}));
+}
+
+TEST(Analytics, FailingSinksNeverReachTheGameAndReportOnce) {
+  TempFolder tmp;
+  { std::ofstream(tmp / "blocker") << "a regular file"; }
+  const std::string unreachable = tmp / "blocker/analytics.jsonl";
+  testing::internal::CaptureStderr();
+  {
+    AnalyticsReporter reporter;
+    reporter.SetSink(std::make_unique<JsonLinesFileSink>(unreachable));
+    EXPECT_NO_THROW({
+      reporter.Report("a");
+      reporter.SendNow();
+      reporter.Report("b");
+      reporter.SendNow();
+      reporter.Report("c");  // left for the destructor
+    });
+    EXPECT_EQ(reporter.Pending(), 1u);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(unreachable), std::string::npos) << err;
+
+  testing::internal::CaptureStderr();
+  AnalyticsReporter reporter;
+  reporter.SetSink(std::make_unique<ThrowingSink>());
+  EXPECT_NO_THROW({
+    reporter.Report("a");
+    reporter.SendNow();
+    reporter.Report("b");
+    reporter.SendNow();
+  });
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("collector down"), std::string::npos) << err;
+  EXPECT_EQ(reporter.Pending(), 0u);
+}
+
+TEST(Analytics, OddTextStaysOnOneValidLine) {
+  TempFolder tmp;
+  const std::string file = tmp / "analytics.jsonl";
+  JsonLinesFileSink sink(file);
+  AnalyticsEvent event;
+  event.name = "name with \"quotes\"\nand a newline";
+  event.params = Json{{"bad_utf8", std::string("caf\xe9")}, {"tab", "a\tb"}};
+  EXPECT_NO_THROW(sink.Write({event}));
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  const Json line = Json::parse(lines[0]);
+  EXPECT_EQ(line["event"], event.name);
+  EXPECT_EQ(line["params"]["tab"], "a\tb");
+}
+
+TEST(Analytics, SharedReporterIsOneInstanceAndDefaultsToTheDataFolder) {
+  AnalyticsReporter& shared = AnalyticsService();
+  EXPECT_EQ(&AnalyticsService(), &shared);
+  EXPECT_EQ(DefaultAnalyticsFile(), UserDataDir() + "/analytics.jsonl");
+
+  // Never let the test run send to the player's real data folder, now or at exit.
+  auto batches = std::make_shared<Batches>();
+  shared.SetSink(std::make_unique<RecordingSink>(batches));
+  shared.Report("probe");
+  shared.SendNow();
+  ASSERT_EQ(batches->size(), 1u);
+  shared.SetSink(std::make_unique<JsonLinesFileSink>(::testing::TempDir() + "railshot_test_analytics.jsonl"));
+}
+
+}  // namespace
+}  // namespace engine

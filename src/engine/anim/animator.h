@@ -1,0 +1,93 @@
+// The animator component: runs a controller on its object in frame step 8 (states, triggers, transitions,
+// clip events) on game or real time and writes the pose. The clips and the controller are shared assets.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/animation_clip.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/component.h"
+#include "engine/scene/asset_ref.h"
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+/// Which clock an animator advances on.
+enum class AnimatorUpdateMode { Normal = 0, UnscaledTime = 1 };
+inline std::span<const EnumEntry> EnumEntries(AnimatorUpdateMode) {
+  static constexpr EnumEntry kEntries[] = {{"normal", 0}, {"unscaledTime", 1}};
+  return kEntries;
+}
+
+/// Plays a controller's states on its object and the objects below it.
+///
+/// Each frame (step 8): a transition whose trigger and exit time hold is taken (one per frame, the first in
+/// file order; the new state starts at time 0), the state time advances by the frame's delta × speed × the
+/// state's speed, the pose is written, and every clip event whose time was crossed is called, in time order,
+/// once per loop cycle; events at time 0 count as crossed on entering the state. A disabled animator, or
+/// one whose object is inactive, does nothing and so holds its pose; when it takes part again it goes on
+/// in the same state at the same time. Screens and the health bar run on real time ("unscaledTime"), so
+/// their panels keep their pace in slow motion.
+class Animator : public Component {
+ public:
+  /// Fields controller, overrides, updateMode, speed; watchable state and stateTime; the operations below.
+  static void Declare(TypeBuilder<Animator>& t);
+
+  /// Hook 1: enters the default state (unless Play chose one already) and binds the clips' targets.
+  void Awake() override;
+  /// Frame step 8: transitions, time, pose, events.
+  void Animate(const Frame& f) override;
+
+  /// Latches a trigger until a transition takes it; an unknown name is reported once on stderr.
+  void SetTrigger(const std::string& name);
+  /// Clears a latched trigger.
+  void ResetTrigger(const std::string& name);
+  /// Jumps to a state at time 0 (its time-0 events fire in the next step 8); unknown names are ignored
+  /// with a message once on stderr.
+  void Play(const std::string& state);
+  /// True when the current state has this name.
+  bool IsInState(std::string_view state) const;
+  /// Resolves the clips' targets again, after objects below the animator were added or renamed.
+  void Rebind();
+
+  /// The controller it runs: the override's when one is set, else `controller`; null for none.
+  const AnimatorController* Controller() const;
+  /// The current state's name; empty before there is one.
+  const std::string& CurrentStateName() const;
+  /// Seconds of clip time since the current state was entered (not wrapped by loops).
+  double StateTime() const { return time_; }
+  /// State time in clip lengths (2.5 = halfway through the third cycle); 1 for a state without length.
+  double NormalizedTime() const;
+
+  /// The states, triggers and transitions it runs.
+  AssetRef<AnimatorController> controller;
+  /// Replaces clips of the controller by name; alone, it brings its own controller.
+  AssetRef<AnimatorOverride> overrides;
+  /// Game time (slowed by the time scale) or real time.
+  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+  /// Multiplies every state's pace; not negative.
+  float speed = 1;
+
+ private:
+  void Enter(int state);
+  const AnimatorTransition* FindTransition() const;
+  /// Calls the events due in (eventsFrom_, upTo]; false when an event changed the state or stopped the
+  /// animator, so the caller goes no further this frame.
+  bool FireEvents(double upTo);
+  void Call(const AnimationEvent& event);
+  void ReportOnce(const std::string& key, const std::string& message);
+  static void CheckSceneData(const Animator& a, Validation& v);
+
+  int state_ = -1;
+  double time_ = 0;
+  double eventsFrom_ = -1;  // events at or before this state time have fired; below 0 before entering
+  uint32_t entries_ = 0;    // counts state entries, so event dispatch notices a Play from inside an event
+  std::vector<uint8_t> triggers_;
+  std::vector<ClipBinding> bindings_;  // one per state
+  std::vector<std::string> reported_;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+// The player's settings, in their own JSON file so that wiping the preference store leaves them alone.
+// Who acts on a setting (the app turning analytics off, say) is up to the caller.
+#pragma once
+
+#include <string>
+
+#include "engine/core/json.h"
+#include "engine/store/data_dir.h"
+
+namespace engine {
+
+/// The settings file: {"analyticsEnabled": true}; keys this version does not know are kept as found.
+class Settings {
+ public:
+  /// Opens `file`; a missing one gives the defaults, a damaged one is reported, kept aside and ignored.
+  explicit Settings(std::string file);
+
+  /// Whether the player allows analytics (default true).
+  bool AnalyticsEnabled() const;
+  /// Records the player's analytics choice and rewrites the file; kept in memory if that fails.
+  void SetAnalyticsEnabled(bool enabled);
+
+  /// The file these settings read and write.
+  const std::string& File() const { return file_.Path(); }
+
+ private:
+  StoreFile file_;
+  Json values_;
+};
+
+/// The data folder's settings file: UserDataDir() + "/settings.json".
+std::string DefaultSettingsFile();
+
+/// The game's shared settings, opened on first use from the file set by SetSettingsFile.
+Settings& AppSettings();
+
+/// Points the shared settings at `file` ("" for the default); if already open they reload from there, and
+/// references from AppSettings() stay valid.
+void SetSettingsFile(std::string file);
+
+}  // namespace engine

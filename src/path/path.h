@@ -1,0 +1,79 @@
+// A path: its points in hierarchy order sampled into one polyline with cumulative distances, and the
+// queries on it. Each point samples its own stretch; movers keep their own place through IPather.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/json.h"
+#include "engine/math/math.h"
+#include "engine/scene/registry.h"
+#include "path/path_point.h"
+#include "path/pather.h"
+
+namespace railshot {
+
+namespace Actions {
+class Action;
+}
+
+/// The rail that movers travel; every distance along it is measured on its sampled polyline.
+class Path : public engine::Component {
+ public:
+  /// One entry of the polyline.
+  struct Segment {
+    int id = 0;                      ///< index of the point whose stretch holds the sample
+    engine::Vec3 position{0, 0, 0};  ///< world position of the sample
+    float distance = 0;              ///< cumulative distance from the path's start
+    friend engine::Json ToJson(const Segment& s);
+    friend std::string RecordName(const Segment&) { return "Path.Segment"; }
+  };
+
+  static void Declare(engine::TypeBuilder<Path>& t);
+
+  /// Hook 1: builds the polyline and remembers where the path object stands.
+  void Awake() override;
+  /// Hook 5: when the path object has moved, places the samples again so they follow it.
+  void LateUpdate(const engine::Frame& f) override;
+  /// Overlay: the polyline in red.
+  void DrawGizmos(engine::DebugDraw& draw) const override;
+
+  /// Collects the active points, samples every stretch and strings the samples into the polyline.
+  void UpdatePath();
+
+  /// Position at `distance`; advances the pather's piece and raises its point change, then its end.
+  engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward,
+                           float& distanceToNextPoint) const;
+  /// As above, without the distance to the next point.
+  engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward) const;
+  /// Position at `distance`, searched from the start; touches no pather.
+  engine::Vec3 GetPosition(float distance) const;
+  /// Unit direction of the piece holding `distance`, searched from entry `startCheckPoint`; zero at the end.
+  engine::Vec3 GetDirection(float distance, int startCheckPoint) const;
+  /// Length left after `distance`; negative past the end.
+  float LeftDistance(float distance) const { return totalDistance - distance; }
+  /// The first encounter at or ahead of `distance`, and the distance at which its approach begins (-1: none).
+  Actions::Action* GetClosestAction(float distance, float& preActionDistance) const;
+
+  /// The path's length.
+  float TotalDistance() const { return totalDistance; }
+  /// A new list of the polyline's positions (empty until built).
+  std::vector<engine::Vec3> Points() const;
+
+  // Built when the path is created.
+  std::vector<engine::Ref<PathPoint>> points;
+  float totalDistance = 0;
+  std::vector<Segment> segments;
+  bool _init = false;
+  engine::Vec3 lastPosition{0, 0, 0};
+
+ private:
+  void CollectPoints();
+  /// Recomputes every sample's position from the curves; distances stay as built.
+  void PlaceSamples();
+
+  std::vector<int> firstEntry_;  // per point: polyline index of its first sample, -1 for the last point
+};
+
+}  // namespace railshot
