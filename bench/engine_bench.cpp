@@ -41,8 +41,8 @@ void Frame(benchmark::State& state, bool routinesResume) {
     world.RunFrame();
     ++frames;
   }
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(bench::Allocations() - allocsBefore) / static_cast<double>(frames));
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(bench::Allocations() - allocsBefore) / static_cast<double>(frames));
   state.counters["components"] = 10000;
   state.counters["routines"] = 1000;
   benchmark::DoNotOptimize(resumed);

@@ -26,6 +26,9 @@ void AddSimOptions(CLI::App& cmd, SimOptions& o) {
   cmd.add_option("--trace", o.traceFile, "JSON-lines trace file ('-' for standard output)");
   cmd.add_option("--watch", o.watches, "a value to write to the trace every frame")->take_all();
   cmd.add_option("--assets", o.assetsDir, "assets folder");
+  cmd.add_option("--input", o.inputFile, "JSON-lines input script: presses, releases, clicks, calls");
+  cmd.add_option("--prefs", o.prefsFile, "the preference file (default: in the player's data folder)");
+  cmd.add_option("--analytics", o.analyticsFile, "the analytics file (default: in the player's data folder)");
 }
 
 }  // namespace
@@ -58,7 +61,7 @@ void PrintFields(std::ostream& out, bool asJson) {
       engine::Json fields = engine::Json::array();
       for (const auto& f : t->Fields()) {
         fields.push_back({{"name", f.name},
-                          {"type", f.typeName},
+                          {"type", f.typeName()},
                           {"role", f.role == engine::FieldRole::Tuning ? "tuning" : "run-time"},
                           {"default", defaults[f.name]}});
       }
@@ -77,7 +80,7 @@ void PrintFields(std::ostream& out, bool asJson) {
     out << '\n';
     const engine::Json defaults = t->Defaults();
     for (const auto& f : t->Fields()) {
-      out << fmt::format("  {:<28} {:<36} {:<8} = {}\n", f.name, f.typeName,
+      out << fmt::format("  {:<28} {:<36} {:<8} = {}\n", f.name, f.typeName(),
                          f.role == engine::FieldRole::Tuning ? "tuning" : "run-time",
                          defaults[f.name].dump());
     }
@@ -138,6 +141,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   const SimResult result = RunSim(sim);
   PrintSummary(result, sim.traceFile == "-" ? err : out);
+  if (result.exitCode != 0) return result.exitCode;
   return result.ok ? 0 : 1;
 }
 

@@ -6,10 +6,15 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/input_script.h"
+#include "engine/analytics/analytics_reporter.h"
 #include "engine/core/world.h"
+#include "engine/platform/headless.h"
 #include "engine/register_engine.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/watch.h"
+#include "engine/store/pref_store.h"
+#include "engine/store/settings.h"
 #include "game/register.h"
 
 namespace railshot {
@@ -27,6 +32,22 @@ void RegisterAll() {
 
 namespace {
 
+// Real deltas from a replay's "dt" lines, the fixed delta elsewhere.
+class ReplayClock final : public engine::Clock {
+ public:
+  ReplayClock(std::map<uint64_t, double> deltas, double dt) : deltas_(std::move(deltas)), dt_(dt) {}
+  double NextDelta() override {
+    ++frame_;
+    auto it = deltas_.find(frame_);
+    return it == deltas_.end() ? dt_ : it->second;
+  }
+
+ private:
+  std::map<uint64_t, double> deltas_;
+  double dt_;
+  uint64_t frame_ = 0;
+};
+
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -40,11 +61,29 @@ bool AllDigits(const std::string& s) {
 SimResult RunSim(const SimOptions& options) {
   RegisterAll();
   SimResult result;
+  InputScript script;
+  if (!options.inputFile.empty() && !script.Load(options.inputFile, result.errors)) return result;
+  if (!options.prefsFile.empty()) engine::SetPrefsFile(options.prefsFile);
+  engine::AnalyticsService().SetEnabled(engine::AppSettings().AnalyticsEnabled());
+  if (!options.analyticsFile.empty()) {
+    engine::AnalyticsService().SetSink(std::make_unique<engine::JsonLinesFileSink>(options.analyticsFile));
+  }
+
   engine::WorldConfig config;
   config.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
-  config.clock = std::make_unique<engine::FixedClock>(options.dt);
+  config.clock = std::make_unique<ReplayClock>(script.deltas, options.dt);
   config.seed = options.seed;
+  auto window = std::make_unique<ScriptedWindow>(std::move(script), engine::Vec2{540, 960});
+  ScriptedWindow* scripted = window.get();
+  config.services.window = std::move(window);
   engine::World world(std::move(config));
+  scripted->Attach(&world);
+  engine::AnalyticsService().SetObserver([&world](const std::string& name, const engine::Json& params) {
+    world.trace().Event("analytics", [&](engine::Json& j) {
+      j["name"] = name;
+      j["params"] = params;
+    });
+  });
 
   engine::Watcher watcher;
   for (const std::string& w : options.watches) {
@@ -78,9 +117,15 @@ SimResult RunSim(const SimOptions& options) {
     if (world.CurrentScene() != before) result.scenesLoaded.push_back(world.CurrentSceneName());
     ++result.framesRun;
     watcher.Sample(world);
+    if (!scripted->Errors().empty() || world.QuitRequested()) break;
   }
-  result.ok = !world.Failed();
+  engine::AnalyticsService().SendNow();
+  engine::AnalyticsService().SetObserver(nullptr);
+  result.ok = !world.Failed() && scripted->Errors().empty() && world.ExitCode() == 0;
   result.errors = world.LoadErrors();
+  result.errors.insert(result.errors.end(), scripted->Errors().begin(), scripted->Errors().end());
+  result.exitCode = world.ExitCode();
+  result.quitReason = world.QuitReason();
   result.realTime = world.time().RealTime();
   result.gameTime = world.time().GameTime();
   result.objects = world.ObjectCount();
@@ -89,6 +134,7 @@ SimResult RunSim(const SimOptions& options) {
 }
 
 void PrintSummary(const SimResult& r, std::ostream& out) {
+  if (!r.quitReason.empty()) out << "railshot: " << r.quitReason << '\n';
   if (!r.ok) {
     for (const auto& e : r.errors) out << e.ToString() << '\n';
     return;

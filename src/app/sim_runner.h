@@ -21,6 +21,9 @@ struct SimOptions {
   uint64_t seed = 0;
   std::string traceFile;  ///< empty: no trace; "-": standard output
   std::vector<std::string> watches;
+  std::string inputFile;      ///< JSON-lines input script; empty: none
+  std::string prefsFile;      ///< the preference store's file; empty: the player's data folder
+  std::string analyticsFile;  ///< where analytics events are appended; empty: the player's data folder
   bool countEvents = true;
 };
 
@@ -34,6 +37,8 @@ struct SimResult {
   std::size_t objects = 0;
   std::vector<std::string> scenesLoaded;
   std::map<std::string, uint64_t, std::less<>> events;
+  int exitCode = 0;  ///< what the game asked to exit with (a quit request)
+  std::string quitReason;
 };
 
 /// The assets folder to use when none is given.

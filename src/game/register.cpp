@@ -5,6 +5,9 @@
 #include "encounters/action.h"
 #include "encounters/enemy.h"
 #include "engine/scene/registry.h"
+#include "game/debug_level_select.h"
+#include "game/game.h"
+#include "game/level_loader.h"
 #include "path/control_point.h"
 #include "path/enemy_path_mover.h"
 #include "path/path.h"
@@ -12,10 +15,25 @@
 #include "path/path_point.h"
 #include "path/path_trigger.h"
 #include "path/smooth_path.h"
+#include "ui/animated_ui_panel.h"
+#include "ui/invoker.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_health.h"
 
 namespace railshot {
 
 void RegisterGameComponents(engine::Registry& registry) {
+  // Game flow.
+  registry.Register<Game>("Game");
+  registry.Register<LevelLoader>("LevelLoader");
+  registry.Register<DebugLevelSelect>("DebugLevelSelect");
+  registry.AddStaticEvent("Game.OnStartGameAction", [] { return Game::OnStartGameAction.Count(); });
+  registry.AddStaticEvent("Game.OnWinGameAction", [] { return Game::OnWinGameAction.Count(); });
+  // Screens.
+  registry.Register<AnimatedUIPanel>("AnimatedUIPanel");
+  registry.Register<UIHealth>("UIHealth");
+  registry.Register<UIController>("UIController");
+  registry.Register<Invoker>("Invoker");
   // Paths.
   registry.Register<PathPoint>("PathPoint");
   registry.Register<Path>("Path");

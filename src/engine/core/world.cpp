@@ -388,11 +388,11 @@ void World::RunFrame() {
   input_.Deliver(pointerHandler_);
   StepUpdate();                                                                         // 6
   scheduler_.ResumeFrameWaits(time_.FrameCount(), time_.GameTime(), time_.RealTime());  // 7
-  StepAnimate();                                                                         // 8
-  StepLateUpdate();                 // 9
-  services_.renderer->Draw(*this);  // 10
-  scheduler_.ResumeEndOfFrame();    // 11
-  StepRemovals();                   // 12
+  StepAnimate();                                                                        // 8
+  StepLateUpdate();                                                                     // 9
+  services_.renderer->Draw(*this);                                                      // 10
+  scheduler_.ResumeEndOfFrame();                                                        // 11
+  StepRemovals();                                                                       // 12
 }
 
 }  // namespace engine

@@ -56,6 +56,15 @@ class World {
   /// True once a scene load failed; the errors say why and nothing of that scene started.
   bool Failed() const { return !loadErrors_.empty(); }
   const std::vector<LoadError>& LoadErrors() const { return loadErrors_; }
+  /// Asks the program to stop after this frame with an exit code and a reason for the player.
+  void RequestQuit(int exitCode, std::string reason) {
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+    quitReason_ = std::move(reason);
+  }
+  bool QuitRequested() const { return quitRequested_; }
+  int ExitCode() const { return exitCode_; }
+  const std::string& QuitReason() const { return quitReason_; }
 
   // Scenes.
   /// Asks for the scene at `index` of the scene list; it loads at the start of the next frame.
@@ -181,6 +190,9 @@ class World {
   bool listsDirty_ = false;
 
   SceneRequest request_;
+  bool quitRequested_ = false;
+  int exitCode_ = 0;
+  std::string quitReason_;
   std::vector<LoadError> loadErrors_;
   int sceneSerial_ = 0;
   int currentIndex_ = -1;

@@ -14,7 +14,8 @@ template <class T>
 class AssetRef {
  public:
   AssetRef() = default;
-  AssetRef(std::string name, std::shared_ptr<const T> asset) : name_(std::move(name)), asset_(std::move(asset)) {}
+  AssetRef(std::string name, std::shared_ptr<const T> asset)
+      : name_(std::move(name)), asset_(std::move(asset)) {}
   const T* Get() const { return asset_.get(); }
   const T* operator->() const { return asset_.get(); }
   explicit operator bool() const { return asset_ != nullptr; }

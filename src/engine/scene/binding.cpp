@@ -46,15 +46,16 @@ bool FieldTraits<Binding>::Set(Binding& v, const Json& j, FieldContext& ctx) {
     ctx.Fail("unknown component type \"" + typeName + "\"", "/call");
     return false;
   }
-  const OpInfo* op = type->FindOp(method);
+  const Json args = j.contains("args") ? j["args"] : Json::array();
+  const OpInfo* op = type->FindOp(method, static_cast<int>(args.size()));
+  if (!op) op = type->FindOp(method);
   if (!op) {
     ctx.Fail(typeName + " has no operation \"" + method + "\"", "/call");
     return false;
   }
-  const Json args = j.contains("args") ? j["args"] : Json::array();
   if (static_cast<int>(args.size()) != op->arity) {
-    ctx.Fail(typeName + "." + method + op->signature + " takes " + std::to_string(op->arity) + " argument(s), got " +
-                 std::to_string(args.size()),
+    ctx.Fail(typeName + "." + method + op->signature + " takes " + std::to_string(op->arity) +
+                 " argument(s), got " + std::to_string(args.size()),
              "/args");
     return false;
   }

@@ -1,5 +1,5 @@
-// Bindings: a scene-data field that names an operation to call, { "call": "PATH:Type.Method", "args": [...] }.
-// Buttons, dropdowns and other callers hold them; the registry knows the operations.
+// Bindings: a scene-data field that names an operation to call, { "call": "PATH:Type.Method", "args": [...]
+// }. Buttons, dropdowns and other callers hold them; the registry knows the operations.
 #pragma once
 
 #include <string>

@@ -49,7 +49,8 @@ struct TemplateRef {
 struct AssetKind {
   const char* name;  ///< for messages and the field dump, such as "animation controller"
   /// Builds the asset from its file's JSON; reports problems into `errors` and returns null on failure.
-  std::shared_ptr<const void> (*load)(const Json& doc, const std::string& file, std::vector<LoadError>& errors);
+  std::shared_ptr<const void> (*load)(const Json& doc, const std::string& file,
+                                      std::vector<LoadError>& errors);
 };
 
 /// What setting a field from scene data may need: error reporting and deferred reference resolution.

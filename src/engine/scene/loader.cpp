@@ -56,8 +56,7 @@ struct PendingRef {
 // One build of a file or template into objects that are not yet part of the world.
 class Build final : public FieldContext, public Validation {
  public:
-  Build(SceneLoader& loader, std::vector<LoadError>& errors, bool live)
-      : loader_(loader), errors_(errors), live_(live) {}
+  Build(SceneLoader& loader, std::vector<LoadError>& errors) : loader_(loader), errors_(errors) {}
 
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<GameObject*> roots;
@@ -447,7 +446,6 @@ class Build final : public FieldContext, public Validation {
 
   SceneLoader& loader_;
   std::vector<LoadError>& errors_;
-  bool live_;
   std::size_t startErrors_ = 0;
   Location loc_;
   std::vector<PendingRef> refs_;
@@ -474,7 +472,8 @@ std::shared_ptr<const void> SceneLoader::Asset(const std::string& name, const As
     found.push_back({world_.AssetsDir() + "/", "", "", "", "", "bad asset name \"" + name + "\""});
   } else if (ParseJsonFile(file, doc, found)) {
     asset = kind.load(doc, file, found);
-    if (!asset && found.empty()) found.push_back({file, "", "", "", "", std::string("not a valid ") + kind.name});
+    if (!asset && found.empty())
+      found.push_back({file, "", "", "", "", std::string("not a valid ") + kind.name});
   }
   if (asset) {
     assets_.emplace(key, asset);
@@ -489,7 +488,7 @@ bool SceneLoader::LoadScene(const std::string& file, std::vector<LoadError>& err
   Json doc;
   const std::size_t before = errors.size();
   if (!ParseJsonFile(file, doc, errors)) return false;
-  Build build(*this, errors, false);
+  Build build(*this, errors);
   build.BuildRoots(doc, file);
   build.Finish();
   if (errors.size() != before) return false;
@@ -501,7 +500,7 @@ bool SceneLoader::Check(const std::string& file, std::vector<LoadError>& errors)
   Json doc;
   const std::size_t before = errors.size();
   if (!ParseJsonFile(file, doc, errors)) return false;
-  Build build(*this, errors, false);
+  Build build(*this, errors);
   build.BuildRoots(doc, file);
   build.Finish();
   return errors.size() == before;
@@ -511,7 +510,7 @@ bool SceneLoader::CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& err
   if (tpl.checking_) return true;  // named from inside itself: its faults are being found already
   if (!tpl.checked_) {
     tpl.checking_ = true;
-    Build build(*this, tpl.faults_, false);
+    Build build(*this, tpl.faults_);
     build.BuildTemplateRoot(tpl);
     build.Finish();
     tpl.checking_ = false;
@@ -524,7 +523,7 @@ bool SceneLoader::CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& err
 GameObject* SceneLoader::Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation,
                                      Transform* parent) {
   std::vector<LoadError> errors;
-  Build build(*this, errors, true);
+  Build build(*this, errors);
   GameObject* root = build.BuildTemplateRoot(tpl);
   build.Finish();
   RS_ASSERT(errors.empty() && root, "a template that passed its check failed to build");

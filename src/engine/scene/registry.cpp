@@ -27,6 +27,13 @@ const OpInfo* TypeInfo::FindOp(std::string_view name) const {
   return nullptr;
 }
 
+const OpInfo* TypeInfo::FindOp(std::string_view name, int arity) const {
+  for (const OpInfo& op : ops_) {
+    if (op.name == name && op.arity == arity) return &op;
+  }
+  return nullptr;
+}
+
 Json TypeInfo::Defaults() const {
   std::unique_ptr<Component> c = Create();
   Json out = Json::object();

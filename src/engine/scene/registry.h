@@ -20,7 +20,9 @@ enum class FieldRole { Tuning, Runtime };
 /// One declared field of a component type.
 struct FieldInfo {
   std::string name;
-  std::string typeName;
+  /// The type as the field dump shows it; asked when needed, so that references to types registered
+  /// later read by their registered names.
+  std::function<std::string()> typeName;
   FieldRole role = FieldRole::Tuning;
   std::function<Json(const Component&)> get;
   std::function<bool(Component&, const Json&, FieldContext&)> set;  ///< null for run-time fields
@@ -54,6 +56,8 @@ class TypeInfo {
   const FieldInfo* FindField(std::string_view name) const;
   const std::vector<OpInfo>& Ops() const { return ops_; }
   const OpInfo* FindOp(std::string_view name) const;
+  /// The operation `name` taking `arity` arguments (operations may be overloaded by their argument count).
+  const OpInfo* FindOp(std::string_view name, int arity) const;
   /// A new instance with its constructor defaults.
   std::unique_ptr<Component> Create() const { return factory_(); }
   uint8_t Hooks() const { return hooks_; }
@@ -96,7 +100,7 @@ class TypeBuilder {
   template <class M, class C>
   TypeBuilder& Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    FieldInfo f{std::move(name), FieldTraits<M>::TypeName(), FieldRole::Tuning, Getter(member), nullptr};
+    FieldInfo f{std::move(name), &FieldTraits<M>::TypeName, FieldRole::Tuning, Getter(member), nullptr};
     f.set = [member](Component& c, const Json& j, FieldContext& ctx) {
       return FieldTraits<M>::Set(static_cast<T&>(c).*member, j, ctx);
     };
@@ -107,13 +111,13 @@ class TypeBuilder {
   template <class M, class C>
   TypeBuilder& Runtime(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    Add(FieldInfo{std::move(name), FieldTraits<M>::TypeName(), FieldRole::Runtime, Getter(member), nullptr});
+    Add(FieldInfo{std::move(name), &FieldTraits<M>::TypeName, FieldRole::Runtime, Getter(member), nullptr});
     return *this;
   }
   /// A run-time value computed by a getter.
   template <class G>
   TypeBuilder& Computed(std::string name, std::string typeName, G getter) {
-    Add(FieldInfo{std::move(name), std::move(typeName), FieldRole::Runtime,
+    Add(FieldInfo{std::move(name), [typeName] { return typeName; }, FieldRole::Runtime,
                   [getter](const Component& c) { return Json(getter(static_cast<const T&>(c))); }, nullptr});
     return *this;
   }

@@ -1,1 +1,119 @@
-// placeholder
+// Layout of element rectangles: anchors, pivot, offsets and transform scale down from the canvas.
+// Which elements are drawn or take presses is the canvas walk's business (ui_input.cpp).
+#include "engine/ui/rect.h"
+
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+void Rect::Declare(TypeBuilder<Rect>& t) {
+  t.Field("anchorMin", &Rect::anchorMin)
+      .Field("anchorMax", &Rect::anchorMax)
+      .Field("pivot", &Rect::pivot)
+      .Field("anchoredPosition", &Rect::anchoredPosition)
+      .Field("sizeDelta", &Rect::sizeDelta)
+      .Op("SetAnchoredPosition", &Rect::SetAnchoredPosition)
+      .Op("SetSizeDelta", &Rect::SetSizeDelta)
+      .Check([](const Rect& r, Validation& v) {
+        if (r.anchorMin.x > r.anchorMax.x || r.anchorMin.y > r.anchorMax.y) {
+          v.Error(r, "anchorMin", "anchorMin must not lie right of or above anchorMax");
+        }
+      });
+}
+
+namespace {
+
+// The float behind an animated property name, const or not as the rectangle is.
+template <class R>
+auto* PropertyOf(R& r, std::string_view property) {
+  using Out = decltype(&r.pivot.x);
+  const std::size_t dot = property.rfind('.');
+  if (dot == std::string_view::npos || dot + 2 != property.size()) return Out{nullptr};
+  const std::string_view name = property.substr(0, dot);
+  const char axis = property.back();
+  if (axis != 'x' && axis != 'y') return Out{nullptr};
+  decltype(&r.pivot) v = nullptr;
+  if (name == "anchoredPosition") {
+    v = &r.anchoredPosition;
+  } else if (name == "sizeDelta") {
+    v = &r.sizeDelta;
+  } else if (name == "anchorMin") {
+    v = &r.anchorMin;
+  } else if (name == "anchorMax") {
+    v = &r.anchorMax;
+  } else if (name == "pivot") {
+    v = &r.pivot;
+  } else {
+    return Out{nullptr};
+  }
+  return axis == 'x' ? &v->x : &v->y;
+}
+
+}  // namespace
+
+bool Rect::SetAnimatedFloat(std::string_view property, float value) {
+  float* p = PropertyOf(*this, property);
+  if (!p) return false;
+  *p = value;
+  return true;
+}
+
+bool Rect::GetAnimatedFloat(std::string_view property, float& value) const {
+  const float* p = PropertyOf(*this, property);
+  if (!p) return false;
+  value = *p;
+  return true;
+}
+
+RectPlacement Rect::PlaceIn(const GameObject& object, const RectPlacement& parent) {
+  // Every canvas spans the screen, whatever lies above it.
+  if (const Canvas* canvas = object.GetComponent<Canvas>()) return canvas->Placement();
+
+  // An object without a rectangle fills its parent's: anchored at both corners, no offsets.
+  Vec2 aMin{0, 0}, aMax{1, 1}, piv{0.5f, 0.5f}, offset{0, 0}, delta{0, 0};
+  if (const Rect* r = object.GetComponent<Rect>()) {
+    aMin = r->anchorMin;
+    aMax = r->anchorMax;
+    piv = r->pivot;
+    offset = r->anchoredPosition;
+    delta = r->sizeDelta;
+  }
+  const Vec3 local = object.transform().LocalScale();
+  const Vec2 ownScale{local.x, local.y};
+
+  const Vec2 parentSize = parent.box.Size();
+  const Vec2 cornerMin = parent.box.min + aMin * parentSize;
+  const Vec2 cornerMax = parent.box.min + aMax * parentSize;
+  // Offsets are written in the parent's reference pixels; the element's own scale acts about its pivot.
+  const Vec2 size = (cornerMax - cornerMin + delta * parent.scale) * ownScale;
+  const Vec2 pivotAt = cornerMin + (cornerMax - cornerMin) * piv + offset * parent.scale;
+  const Vec2 a = pivotAt - piv * size;
+  const Vec2 b = a + size;
+
+  RectPlacement out;
+  out.box.min = glm::min(a, b);  // a negative scale mirrors the rectangle; the area stays the same
+  out.box.max = glm::max(a, b);
+  out.scale = parent.scale * ownScale;
+  return out;
+}
+
+RectPlacement Rect::PlacementOf(const GameObject& object) {
+  std::vector<const GameObject*> chain;
+  for (const Transform* t = &object.transform(); t; t = t->Parent()) {
+    chain.push_back(&t->gameObject());
+    if (t->gameObject().GetComponent<Canvas>()) break;
+  }
+  // Outside any canvas an element is laid out on the bare screen at reference scale 1.
+  RectPlacement place;
+  place.box.max = object.world().window().Size();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) place = PlaceIn(**it, place);
+  return place;
+}
+
+ScreenBox Rect::AreaOf(const GameObject& object) { return PlacementOf(object).box; }
+
+}  // namespace engine

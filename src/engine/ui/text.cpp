@@ -1,1 +1,51 @@
-// placeholder
+// Text fields, the alignment names scene files use, and the properties animation clips drive.
+// Laying out glyphs is the renderer's.
+#include "engine/ui/text.h"
+
+#include "engine/ui/image.h"
+
+namespace engine {
+
+std::span<const EnumEntry> EnumEntries(TextAlignment) {
+  static constexpr EnumEntry kEntries[] = {
+      {"upperLeft", 0},   {"upperCenter", 1}, {"upperRight", 2},  {"middleLeft", 3}, {"middleCenter", 4},
+      {"middleRight", 5}, {"lowerLeft", 6},   {"lowerCenter", 7}, {"lowerRight", 8},
+  };
+  return kEntries;
+}
+
+void Text::Declare(TypeBuilder<Text>& t) {
+  t.Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("color", &Text::color)
+      .Field("alignment", &Text::alignment)
+      .Field("raycastTarget", &Text::raycastTarget)
+      .Op("SetText", &Text::SetText)
+      .Check([](const Text& x, Validation& v) {
+        if (!(x.fontSize > 0)) v.Error(x, "fontSize", "a font size must be positive");
+      });
+}
+
+bool Text::SetAnimatedFloat(std::string_view property, float value) {
+  if (property == "fontSize") {
+    fontSize = value;
+    return true;
+  }
+  float* p = ColorChannel(color, property);
+  if (!p) return false;
+  *p = value;
+  return true;
+}
+
+bool Text::GetAnimatedFloat(std::string_view property, float& value) const {
+  if (property == "fontSize") {
+    value = fontSize;
+    return true;
+  }
+  const float* p = ColorChannel(color, property);
+  if (!p) return false;
+  value = *p;
+  return true;
+}
+
+}  // namespace engine

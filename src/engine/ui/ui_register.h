@@ -1,4 +1,5 @@
-// Registration of the user-interface component types.
+// Registration of the user-interface component types under their scene names ("UI.Button").
+// The engine's registration calls this; each type declares its own fields.
 #pragma once
 
 namespace engine {

@@ -153,14 +153,15 @@ TEST_F(RoutineTest, OwnershipDeactivationDropsDisablingDoesNotDestroyEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::TestWorld w;
-    auto& o = w->CreateObject("Host");
-    auto& p = o.AddComponent<test::Probe>();
+    // Declared before the world: a routine still alive is ended when the world goes, and writes the flag.
     bool destroyed = false;
     auto loop = [](bool* d) -> Routine {
       Flag f{d};
       for (;;) co_await engine::NextFrame();
     };
+    test::TestWorld w;
+    auto& o = w->CreateObject("Host");
+    auto& p = o.AddComponent<test::Probe>();
     p.StartRoutine(loop(&destroyed));
     w.Step();
     c.act(o, p);

@@ -1,0 +1,45 @@
+// The three moments of a run turned into events, screens, reports and saved progress, in that order.
+// The screens are the user interface's; the reports go through the analytics helpers.
+#include "game/game.h"
+
+#include "engine/core/world.h"
+#include "engine/scene/registry.h"
+#include "game/analytics.h"
+#include "game/key_save.h"
+#include "ui/ui_controller.h"
+
+namespace railshot {
+
+void Game::Declare(engine::TypeBuilder<Game>& t) {
+  t.Op("OnStartClick", &Game::OnStartClick)
+      .Op("OnFinishPlayer", &Game::OnFinishPlayer)
+      .Op("LoseGame", &Game::LoseGame);
+}
+
+void Game::Awake() { instance_ = this; }
+
+int Game::LevelNumber() { return KeySave::GetInt(KeySave::level) + 1; }
+
+void Game::OnStartClick() {
+  world().trace().Event("game.start", [](engine::Json& j) { j["level"] = LevelNumber(); });
+  OnStartGameAction.Raise();
+  Analytics::LevelStart(LevelNumber());
+}
+
+void Game::OnFinishPlayer() { WinGame(); }
+
+void Game::WinGame() {
+  world().trace().Event("game.win", [](engine::Json& j) { j["level"] = LevelNumber(); });
+  OnWinGameAction.Raise();
+  UIController::Instance()->ShowWinPanel();
+  Analytics::LevelFinish(LevelNumber(), Analytics::LevelResult::win, 0, 0);
+  KeySave::AddInt(KeySave::level, 1);
+}
+
+void Game::LoseGame() {
+  world().trace().Event("game.lose", [](engine::Json& j) { j["level"] = LevelNumber(); });
+  UIController::Instance()->ShowLosePanel();
+  Analytics::LevelFinish(LevelNumber(), Analytics::LevelResult::lose, 0, 0);
+}
+
+}  // namespace railshot

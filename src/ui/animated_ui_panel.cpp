@@ -1,0 +1,54 @@
+// Opening, closing and delayed opening of a screen; the interactable flag follows the animations' ends.
+// Delays are counted by the invoker in real time.
+#include "ui/animated_ui_panel.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/world.h"
+#include "engine/scene/registry.h"
+#include "engine/ui/canvas_group.h"
+#include "ui/invoker.h"
+
+namespace railshot {
+
+void AnimatedUIPanel::Declare(engine::TypeBuilder<AnimatedUIPanel>& t) {
+  t.Runtime("_animator", &AnimatedUIPanel::_animator)
+      .Runtime("_canvasGroup", &AnimatedUIPanel::_canvasGroup)
+      .Op("Open", static_cast<void (AnimatedUIPanel::*)()>(&AnimatedUIPanel::Open))
+      .Op("Open", static_cast<void (AnimatedUIPanel::*)(float)>(&AnimatedUIPanel::Open))
+      .Op("Close", &AnimatedUIPanel::Close)
+      .Op("OnAnimationOpen", &AnimatedUIPanel::OnAnimationOpen)
+      .Op("OnAnimationClose", &AnimatedUIPanel::OnAnimationClose)
+      .Check([](const AnimatedUIPanel& p, engine::Validation& v) {
+        if (!p.gameObject().GetComponent<engine::Animator>())
+          v.Error(p, "", "a screen needs an Animator on its object");
+        if (!p.gameObject().GetComponent<engine::CanvasGroup>()) {
+          v.Error(p, "", "a screen needs a UI.CanvasGroup on its object");
+        }
+      });
+}
+
+void AnimatedUIPanel::Awake() {
+  _animator = GetComponent<engine::Animator>();
+  _canvasGroup = GetComponent<engine::CanvasGroup>();
+}
+
+void AnimatedUIPanel::Open() {
+  world().trace().Event("ui.open", [this](engine::Json& j) { j["panel"] = transform().Path(); });
+  gameObject().SetActive(true);
+}
+
+void AnimatedUIPanel::Open(float delay) {
+  Invoker::InvokeDelayed(world(), Invokable::Bind<&AnimatedUIPanel::OpenNow>(this), delay);
+}
+
+void AnimatedUIPanel::Close() {
+  world().trace().Event("ui.close", [this](engine::Json& j) { j["panel"] = transform().Path(); });
+  _canvasGroup->SetInteractable(false);
+  _animator->Play("Close");
+}
+
+void AnimatedUIPanel::OnAnimationOpen() { _canvasGroup->SetInteractable(true); }
+
+void AnimatedUIPanel::OnAnimationClose() { gameObject().SetActive(false); }
+
+}  // namespace railshot

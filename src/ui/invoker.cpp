@@ -1,0 +1,57 @@
+// The invoker's bookkeeping: pending calls join the waiting list at the next update, due calls run in order.
+// What a call does is its target's.
+#include "ui/invoker.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/scene/registry.h"
+
+namespace railshot {
+
+void Invoker::Declare(engine::TypeBuilder<Invoker>& t) {
+  t.Runtime("fRealTimeLastFrame", &Invoker::fRealTimeLastFrame)
+      .Runtime("fRealDeltaTime", &Invoker::fRealDeltaTime);
+  t.Computed("invokeList", "int", [](const Invoker& i) { return static_cast<int>(i.invokeList.size()); });
+}
+
+Invoker::InvokableItem::InvokableItem(Invokable f, float delaySeconds, const engine::World& world)
+    : func(f),
+      executeAtTime(world.time().GameTime() == 0
+                        ? delaySeconds
+                        : static_cast<float>(world.time().RealTime()) + delaySeconds) {}
+
+Invoker& Invoker::Instance(engine::World& world) {
+  if (!_instance) {
+    engine::GameObject& o = world.CreateObject("_TavrelInvoker");
+    _instance = &o.AddComponent<Invoker>();
+  }
+  return *_instance;
+}
+
+void Invoker::InvokeDelayed(engine::World& world, Invokable func, float delaySeconds) {
+  Instance(world).invokeListPendingAddition.emplace_back(func, delaySeconds, world);
+}
+
+void Invoker::Update(const engine::Frame&) {
+  const float r = static_cast<float>(world().time().RealTime());
+  fRealDeltaTime = r - fRealTimeLastFrame;
+  fRealTimeLastFrame = r;
+  invokeList.insert(invokeList.end(), invokeListPendingAddition.begin(), invokeListPendingAddition.end());
+  invokeListPendingAddition.clear();
+  // A call may schedule more: those land in the pending list, so this walk never sees its list change.
+  for (std::size_t i = 0; i < invokeList.size(); ++i) {
+    const InvokableItem item = invokeList[i];
+    if (static_cast<float>(world().time().RealTime()) >= item.executeAtTime) {
+      if (item.func) item.func();
+      invokeListExecuted.push_back(item);
+    }
+  }
+  for (const InvokableItem& done : invokeListExecuted) {
+    auto it = std::find(invokeList.begin(), invokeList.end(), done);
+    if (it != invokeList.end()) invokeList.erase(it);
+  }
+  invokeListExecuted.clear();
+}
+
+}  // namespace railshot

@@ -1,0 +1,110 @@
+// Screen switching, the level texts and the fades of the cover.
+// The game flow decides when; the panels animate themselves.
+#include "ui/ui_controller.h"
+
+#include "engine/core/world.h"
+#include "engine/scene/registry.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
+#include "game/game.h"
+#include "game/key_save.h"
+#include "game/level_loader.h"
+#include "ui/animated_ui_panel.h"
+#include "ui/ui_health.h"
+
+namespace railshot {
+
+namespace {
+constexpr float kFadeSeconds = 0.5f;
+}
+
+void UIController::Declare(engine::TypeBuilder<UIController>& t) {
+  t.Field("_menuPanel", &UIController::_menuPanel)
+      .Field("_levelText", &UIController::_levelText)
+      .Field("_gamePanel", &UIController::_gamePanel)
+      .Field("_hpWidget", &UIController::_hpWidget)
+      .Field("_winPanel", &UIController::_winPanel)
+      .Field("_winLevelText", &UIController::_winLevelText)
+      .Field("_losePanel", &UIController::_losePanel)
+      .Field("_fading", &UIController::_fading)
+      .Op("OnStart_BtnClick", &UIController::OnStart_BtnClick)
+      .Op("UpdateHp", &UIController::UpdateHp)
+      .Op("OnWin_BtnClick", &UIController::OnWin_BtnClick)
+      .Op("OnLose_BtnClick", &UIController::OnLose_BtnClick)
+      .Op("ShowWinPanel", &UIController::ShowWinPanel)
+      .Op("ShowLosePanel", &UIController::ShowLosePanel)
+      .Op("Fading", &UIController::Fading)
+      .Op("FadeIn", &UIController::FadeIn)
+      .Op("FadeOut", &UIController::FadeOut)
+      .Check([](const UIController& c, engine::Validation& v) {
+        // Every screen is scene data the controller cannot run without.
+        const std::pair<const char*, bool> required[] = {
+            {"_menuPanel", bool(c._menuPanel)}, {"_levelText", bool(c._levelText)},
+            {"_gamePanel", bool(c._gamePanel)}, {"_hpWidget", bool(c._hpWidget)},
+            {"_winPanel", bool(c._winPanel)},   {"_winLevelText", bool(c._winLevelText)},
+            {"_losePanel", bool(c._losePanel)}, {"_fading", bool(c._fading)}};
+        for (const auto& [field, set] : required) {
+          if (!set) v.Error(c, field, "the screens need this reference");
+        }
+      });
+}
+
+void UIController::Awake() {
+  instance_ = this;
+  _levelText->SetText("LEVEL " + std::to_string(KeySave::GetInt(KeySave::level) + 1));
+}
+
+void UIController::OnStart_BtnClick() {
+  _menuPanel->Close();
+  _gamePanel->SetActive(true);
+  Game::Instance()->OnStartClick();
+}
+
+void UIController::UpdateHp(float value) { _hpWidget->UpdateHp(value); }
+
+void UIController::OnWin_BtnClick() { LevelLoader::LoadLevel(world()); }
+
+void UIController::OnLose_BtnClick() { LevelLoader::LoadCurrentLevel(world()); }
+
+void UIController::ShowWinPanel() {
+  _gamePanel->SetActive(false);
+  _winPanel->Open();
+  _winLevelText->SetText("COMPLETE\nLEVEL " + std::to_string(KeySave::GetInt(KeySave::level) + 1));
+}
+
+void UIController::ShowLosePanel() {
+  _gamePanel->SetActive(false);
+  _losePanel->Open(1);
+}
+
+void UIController::Fading(bool active) {
+  _fading->SetBlocksRaycasts(active);
+  FadeTo(active ? 1.0f : 0.0f);
+}
+
+void UIController::FadeIn() {
+  _fading->SetAlpha(1);
+  _fading->SetBlocksRaycasts(false);
+  FadeTo(0);
+}
+
+void UIController::FadeOut() {
+  _fading->SetAlpha(0);
+  _fading->SetBlocksRaycasts(true);
+  FadeTo(1);
+}
+
+void UIController::FadeTo(float alpha) {
+  // One fade at a time: a new one takes over from wherever the cover is now.
+  StopRoutine(fade_);
+  engine::Ref<engine::CanvasGroup> cover = _fading;
+  fade_ = StartRoutine(engine::TweenFloat(
+      world().time(),
+      [cover](float a) {
+        if (cover) cover->SetAlpha(a);
+      },
+      cover->alpha, alpha, kFadeSeconds, engine::TimeBase::Real));
+}
+
+}  // namespace railshot

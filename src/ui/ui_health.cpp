@@ -1,0 +1,29 @@
+// Segment lighting and the hit effect of the health bar.
+// The segments' look and the "hit" animation are scene data.
+#include "ui/ui_health.h"
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/scene/registry.h"
+
+namespace railshot {
+
+void UIHealth::Declare(engine::TypeBuilder<UIHealth>& t) {
+  t.Field("_parts", &UIHealth::_parts)
+      .Field("_hitEffect", &UIHealth::_hitEffect)
+      .Runtime("_curValue", &UIHealth::_curValue)
+      .Op("UpdateHp", &UIHealth::UpdateHp);
+}
+
+void UIHealth::UpdateHp(float value) {
+  const int n = static_cast<int>(std::ceil(value / 10.0f));
+  for (std::size_t i = 0; i < _parts.size(); ++i) {
+    if (_parts[i]) _parts[i]->SetActive(n >= static_cast<int>(i) + 1);
+  }
+  if (value < _curValue) _hitEffect->Play("hit");
+  _curValue = value;
+}
+
+}  // namespace railshot
