@@ -3,6 +3,8 @@
 #include "engine/register_engine.h"
 
 #include "engine/anim/anim_register.h"
+#include "engine/render/camera.h"
+#include "engine/scene/registry.h"
 #include "engine/ui/ui_register.h"
 
 namespace engine {
@@ -10,6 +12,7 @@ namespace engine {
 void RegisterEngineComponents(Registry& registry) {
   RegisterUiComponents(registry);
   RegisterAnimComponents(registry);
+  registry.Register<Camera>("Camera");
 }
 
 }  // namespace engine

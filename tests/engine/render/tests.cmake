@@ -1,0 +1,2 @@
+set(RAILSHOT_RENDER_TESTS
+)
