@@ -21,10 +21,15 @@ run: build
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
+# Mesa's software GL driver is unloaded when SDL shuts down and leaves its allocations in an unknown module,
+# which the leak checker cannot suppress by name: keeping it loaded for the whole run hides nothing of ours.
+MESA_SWRAST := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
+
 sanitize: deps
 	cmake --preset asan
 	cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	LD_PRELOAD=$(MESA_SWRAST) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake --preset bench

@@ -1,12 +1,14 @@
 // Parsing the command line and running its commands.
-// The runs themselves are the simulation runner's.
+// The runs themselves are the simulation runner's and the desktop host's.
 #include "app/commands.h"
 
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
 
+#include "app/play.h"
 #include "app/sim_runner.h"
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
@@ -16,12 +18,12 @@ namespace railshot {
 
 namespace {
 
-// Until the desktop shell exists, playing runs the scene list headless for this long.
+// Playing with no display runs the scene list headless for this long.
 constexpr int kHeadlessPlayFrames = 1800;
 
-void AddSimOptions(CLI::App& cmd, SimOptions& o) {
+// What sim and play share; sim adds --dt, play its window.
+void AddRunOptions(CLI::App& cmd, SimOptions& o) {
   cmd.add_option("--frames", o.frames, "frames to run")->check(CLI::NonNegativeNumber);
-  cmd.add_option("--dt", o.dt, "real seconds per frame")->check(CLI::PositiveNumber);
   cmd.add_option("--seed", o.seed, "seed of the random stream");
   cmd.add_option("--trace", o.traceFile, "JSON-lines trace file ('-' for standard output)");
   cmd.add_option("--watch", o.watches, "a value to write to the trace every frame")->take_all();
@@ -29,6 +31,25 @@ void AddSimOptions(CLI::App& cmd, SimOptions& o) {
   cmd.add_option("--input", o.inputFile, "JSON-lines input script: presses, releases, clicks, calls");
   cmd.add_option("--prefs", o.prefsFile, "the preference file (default: in the player's data folder)");
   cmd.add_option("--analytics", o.analyticsFile, "the analytics file (default: in the player's data folder)");
+}
+
+// "540x960" to a width and a height.
+std::string ParseWindowSize(const std::string& text, PlayOptions& o) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+      h < 64 || w > 16384 || h > 16384) {
+    return "expected WIDTHxHEIGHT in pixels, 64 to 16384 each, such as 540x960";
+  }
+  o.width = w;
+  o.height = h;
+  return "";
+}
+
+int Finish(const SimResult& result, std::ostream& summary) {
+  PrintSummary(result, summary);
+  if (result.exitCode != 0) return result.exitCode;
+  return result.ok ? 0 : 1;
 }
 
 }  // namespace
@@ -102,7 +123,24 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   CLI::App* simCmd = app.add_subcommand("sim", "run a scene headless with a fixed time step");
   simCmd->add_option("scene", sim.scene, "a scene file, a scene name, or an index into the scene list")
       ->required();
-  AddSimOptions(*simCmd, sim);
+  AddRunOptions(*simCmd, sim);
+  simCmd->add_option("--dt", sim.dt, "real seconds per frame")->check(CLI::PositiveNumber);
+
+  PlayOptions play;
+  play.sim.frames = -1;
+  CLI::App* playCmd = app.add_subcommand("play", "play a scene in a window on the wall clock");
+  playCmd->add_option("scene", play.sim.scene, "a scene file, a scene name, or an index into the scene list")
+      ->required();
+  AddRunOptions(*playCmd, play.sim);
+  playCmd->get_option("--frames")->description("frames to run (default: until the window is closed)");
+  playCmd->add_option("--screenshot", play.screenshotFile, "save the last frame as a PNG file");
+  playCmd->add_option("--window", "window size in pixels (default 540x960)")
+      ->type_name("WxH")
+      ->each([&play](const std::string& v) {
+        const std::string problem = ParseWindowSize(v, play);
+        if (!problem.empty()) throw CLI::ValidationError("--window", problem);
+      });
+  playCmd->add_flag("--fullscreen", play.fullscreen, "fill the screen");
 
   std::vector<std::string> checkFiles;
   std::string checkAssets;
@@ -133,16 +171,23 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     PrintFields(out, fieldsJson);
     return 0;
   }
-  if (!*simCmd) {
-    // Playing without a desktop shell: the scene list from scene 0, headless and bounded.
-    err << "railshot: no window yet; running the game headless for " << kHeadlessPlayFrames << " frames\n";
-    sim.scene = "0";
-    sim.frames = kHeadlessPlayFrames;
+  if (*simCmd) return Finish(RunSim(sim), sim.traceFile == "-" ? err : out);
+  if (*playCmd) return Finish(RunPlay(play), play.sim.traceFile == "-" ? err : out);
+
+  // No command: play the scene list from scene 0 in a window, or, with no display, headless and bounded.
+  play.sim.scene = "0";
+  std::string noDisplay = NoDisplayReason();
+  if (noDisplay.empty()) {
+    bool noWindow = false;
+    SimResult result = RunPlay(play, &noWindow);
+    if (!noWindow) return Finish(result, out);
+    noDisplay = result.errors.empty() ? "no window" : result.errors.front().message;
   }
-  const SimResult result = RunSim(sim);
-  PrintSummary(result, sim.traceFile == "-" ? err : out);
-  if (result.exitCode != 0) return result.exitCode;
-  return result.ok ? 0 : 1;
+  err << "railshot: " << noDisplay << "; running the game headless for " << kHeadlessPlayFrames
+      << " frames\n";
+  sim.scene = "0";
+  sim.frames = kHeadlessPlayFrames;
+  return Finish(RunSim(sim), out);
 }
 
 }  // namespace railshot

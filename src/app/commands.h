@@ -1,4 +1,4 @@
-// The command line: play (headless until the desktop shell exists), sim, check and fields.
+// The command line: play (in a window, headless without a display), sim, check and fields.
 // Each command is a function so that tests can run it without a process.
 #pragma once
 

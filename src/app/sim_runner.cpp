@@ -56,9 +56,30 @@ bool AllDigits(const std::string& s) {
   return s.size() < 9;
 }
 
+// The headless platform: the scripted window, a fixed real delta (or the replay's), no drawing, no sound.
+class HeadlessHost final : public RunHost {
+ public:
+  explicit HeadlessHost(double dt) : dt_(dt) {}
+  bool Configure(engine::WorldConfig& config, const InputScript& script,
+                 std::unique_ptr<ScriptedWindow> scripted, std::string&) override {
+    config.clock = std::make_unique<ReplayClock>(script.deltas, dt_);
+    config.services.window = std::move(scripted);
+    return true;
+  }
+  bool AfterFrame(engine::World&, bool) override { return true; }
+
+ private:
+  double dt_;
+};
+
 }  // namespace
 
 SimResult RunSim(const SimOptions& options) {
+  HeadlessHost host(options.dt);
+  return RunScene(options, host);
+}
+
+SimResult RunScene(const SimOptions& options, RunHost& host) {
   RegisterAll();
   SimResult result;
   InputScript script;
@@ -71,11 +92,14 @@ SimResult RunSim(const SimOptions& options) {
 
   engine::WorldConfig config;
   config.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
-  config.clock = std::make_unique<ReplayClock>(script.deltas, options.dt);
   config.seed = options.seed;
-  auto window = std::make_unique<ScriptedWindow>(std::move(script), engine::Vec2{540, 960});
+  auto window = std::make_unique<ScriptedWindow>(script, engine::Vec2{540, 960});
   ScriptedWindow* scripted = window.get();
-  config.services.window = std::move(window);
+  std::string hostError;
+  if (!host.Configure(config, script, std::move(window), hostError)) {
+    result.errors.push_back({"railshot", "", "", "", "", hostError});
+    return result;
+  }
   engine::World world(std::move(config));
   scripted->Attach(&world);
   engine::AnalyticsService().SetObserver([&world](const std::string& name, const engine::Json& params) {
@@ -110,20 +134,26 @@ SimResult RunSim(const SimOptions& options) {
   } else {
     world.LoadScene(options.scene);
   }
-  for (int i = 0; i < options.frames; ++i) {
+  for (int i = 0; options.frames < 0 || i < options.frames; ++i) {
     const int before = world.CurrentScene();
     world.RunFrame();
     if (world.Failed()) break;
     if (world.CurrentScene() != before) result.scenesLoaded.push_back(world.CurrentSceneName());
     ++result.framesRun;
     watcher.Sample(world);
-    if (!scripted->Errors().empty() || world.QuitRequested()) break;
+    if (options.flushTrace && options.traceFile == "-") std::cout.flush();
+    if (options.flushTrace && file.is_open()) file.flush();
+    const bool last = !scripted->Errors().empty() || world.QuitRequested() || i + 1 == options.frames;
+    if (!host.AfterFrame(world, last) || last) break;
   }
   engine::AnalyticsService().SendNow();
   engine::AnalyticsService().SetObserver(nullptr);
   result.ok = !world.Failed() && scripted->Errors().empty() && world.ExitCode() == 0;
   result.errors = world.LoadErrors();
   result.errors.insert(result.errors.end(), scripted->Errors().begin(), scripted->Errors().end());
+  const std::vector<engine::LoadError> hostProblems = host.Problems();
+  result.errors.insert(result.errors.end(), hostProblems.begin(), hostProblems.end());
+  result.ok = result.ok && hostProblems.empty();
   result.exitCode = world.ExitCode();
   result.quitReason = world.QuitReason();
   result.realTime = world.time().RealTime();

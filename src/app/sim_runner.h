@@ -1,14 +1,21 @@
-// The simulation runner: a world on the headless platform, a fixed real delta per frame, a trace and watches.
-// Tests, replays, benchmarks and the command line all drive the game through this one runner.
+// The simulation runner: a world on the headless platform (or a host's window), a fixed real delta per frame,
+// a trace and watches. Tests, replays, benchmarks, play and the command line all drive the game through it.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
 #include "engine/scene/load_error.h"
+
+namespace engine {
+class World;
+struct WorldConfig;
+}  // namespace engine
 
 namespace railshot {
 
@@ -16,7 +23,7 @@ namespace railshot {
 struct SimOptions {
   std::string scene = "0";  ///< an index into the scene list, a listed scene name, or a scene file
   std::string assetsDir;    ///< empty: found next to the program or in the source tree
-  int frames = 600;
+  int frames = 600;         ///< below 0: no bound (a windowed run ends when the window closes)
   double dt = 1.0 / 60.0;
   uint64_t seed = 0;
   std::string traceFile;  ///< empty: no trace; "-": standard output
@@ -25,6 +32,7 @@ struct SimOptions {
   std::string prefsFile;      ///< the preference store's file; empty: the player's data folder
   std::string analyticsFile;  ///< where analytics events are appended; empty: the player's data folder
   bool countEvents = true;
+  bool flushTrace = false;  ///< after every frame, so that tools can follow a live run's trace
 };
 
 /// What a run did.
@@ -41,12 +49,29 @@ struct SimResult {
   std::string quitReason;
 };
 
+/// The platform side of a run: headless for `sim`, a desktop window for `play`. The runner does the rest
+/// (scripts, prefs, analytics, trace, watches, the scene, the frame loop) the same way for both.
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  /// Before the world exists: sets the clock and the services. `scripted` applies the input script in frame
+  /// step 5; install it as the window or poll it from the real one. Returns false with the reason in `error`.
+  virtual bool Configure(engine::WorldConfig& config, const InputScript& script,
+                         std::unique_ptr<ScriptedWindow> scripted, std::string& error) = 0;
+  /// After each frame's watches are sampled; `last` when the run ends after it. False ends the run.
+  virtual bool AfterFrame(engine::World& world, bool last) = 0;
+  /// Problems the host met during the run (a screenshot that could not be saved), reported with the rest.
+  virtual std::vector<engine::LoadError> Problems() const { return {}; }
+};
+
 /// The assets folder to use when none is given.
 std::string DefaultAssetsDir();
 /// Registers every component type of the game (once).
 void RegisterAll();
 /// Runs a scene headless for `options.frames` frames (fewer if a load fails).
 SimResult RunSim(const SimOptions& options);
+/// Runs a scene on the platform that `host` supplies, for `options.frames` frames or until the host stops.
+SimResult RunScene(const SimOptions& options, RunHost& host);
 /// A few lines on what happened.
 void PrintSummary(const SimResult& result, std::ostream& out);
 

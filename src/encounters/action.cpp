@@ -1,8 +1,14 @@
-// The encounter's field declarations; how an encounter runs arrives with the action controller.
-// Which encounter lies ahead on the run is answered by the path.
+// An encounter's run: its enemies, its real-time clock, the shared right to hurt the character and its end.
+// When it starts and ends is the action controller's call; which encounter lies ahead is the path's.
 #include "encounters/action.h"
 
+#include <algorithm>
+
+#include "encounters/action_controller.h"
+#include "engine/core/world.h"
 #include "path/path_point.h"
+#include "path/path_trigger.h"
+#include "player/player.h"
 
 namespace railshot::Actions {
 
@@ -26,7 +32,66 @@ void Action::Declare(engine::TypeBuilder<Action>& t) {
       .Runtime("actionTime", &Action::actionTime)
       .Runtime("_curDamageShotCooldown", &Action::_curDamageShotCooldown)
       .Runtime("_aliveEnemies", &Action::_aliveEnemies)
-      .Runtime("_pathPoint", &Action::_pathPoint);
+      .Runtime("_pathPoint", &Action::_pathPoint)
+      .Op("StartAction", &Action::StartAction)
+      .Op("EndAction", &Action::EndAction);
+}
+
+void Action::Start() {
+  _curDamageShotCooldown = _damageShotCooldown;
+  for (const engine::Ref<Enemy>& enemy : enemies) {
+    enemy->Init(this);
+    _aliveEnemies.push_back(enemy);
+  }
+}
+
+void Action::StartAction() {
+  active = true;
+  // Every listed enemy takes part, also one that an explosion has already killed: its own death state
+  // keeps it from shooting.
+  for (const engine::Ref<Enemy>& enemy : enemies) {
+    if (enemy) enemy->StartAction();
+  }
+  StartRoutine(StartActionAnim());
+}
+
+engine::Routine Action::StartActionAnim() {
+  while (actionTime < 1 && active) {
+    const float dt = world().time().RealDelta();
+    actionTime = engine::AdvanceProgress(actionTime, dt, time);
+    _curDamageShotCooldown -= dt;
+    co_await engine::NextFrame();
+  }
+  if (active) ActionController::Instance()->EndAction(false);
+}
+
+bool Action::CanDamagePlayer() {
+  if (_curDamageShotCooldown > 0) return false;
+  _curDamageShotCooldown += _damageShotCooldown;
+  return true;
+}
+
+void Action::OnEnemyDie(Enemy* enemy) {
+  auto it = std::find_if(_aliveEnemies.begin(), _aliveEnemies.end(),
+                         [enemy](const engine::Ref<Enemy>& e) { return e.Unchecked() == enemy; });
+  if (it != _aliveEnemies.end()) _aliveEnemies.erase(it);
+  ActionController::Instance()->KillEnemy();
+  if (_aliveEnemies.empty()) {
+    active = false;
+    ActionController::Instance()->EndAction(true);
+  }
+}
+
+void Action::EndAction() {
+  active = false;
+  for (const engine::Ref<Enemy>& enemy : _aliveEnemies) {
+    if (enemy) enemy->EndAction();
+  }
+  std::vector<PathTrigger*> triggers;
+  gameObject().GetComponents(triggers);
+  for (PathTrigger* trigger : triggers) {
+    if (trigger->TriggerStart() == PathTriggerStart::OnEndAction) Player::Instance()->OnPathTrigger(trigger);
+  }
 }
 
 }  // namespace railshot::Actions

@@ -30,6 +30,17 @@ class Action : public engine::Component {
  public:
   static void Declare(engine::TypeBuilder<Action>& t);
 
+  /// Before the first frame: charges the damage countdown and initialises every enemy.
+  void Start() override;
+  /// Called by the controller once the start delay has passed: the encounter, its enemies and its clock run.
+  void StartAction();
+  /// Called by the controller when it ends the encounter: survivors stand down, end triggers apply.
+  void EndAction();
+  /// Asked by an enemy each time it shoots: whether this shot may hurt the character (charges the countdown).
+  bool CanDamagePlayer();
+  /// Called by an enemy at the start of its death.
+  void OnEnemyDie(Enemy* enemy);
+
   /// Path distance before the action's point at which the camera starts turning to it.
   float PreActionDistance() const { return _preActionDistance; }
   /// Real seconds between reaching the point and the start of the encounter.
@@ -58,6 +69,10 @@ class Action : public engine::Component {
   float OutLookDuration() const { return _outLookDuration; }
 
   // Scene data.
+ private:
+  engine::Routine StartActionAnim();
+
+ public:
   bool _drawGizmos = true;  // the level overlay switch
   std::vector<engine::Ref<Enemy>> enemies;
   float time = 5;

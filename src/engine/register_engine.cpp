@@ -3,7 +3,9 @@
 #include "engine/register_engine.h"
 
 #include "engine/anim/anim_register.h"
+#include "engine/physics/physics_register.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_register.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui_register.h"
 
@@ -13,6 +15,8 @@ void RegisterEngineComponents(Registry& registry) {
   RegisterUiComponents(registry);
   RegisterAnimComponents(registry);
   registry.Register<Camera>("Camera");
+  RegisterPhysicsComponents(registry);
+  RegisterRenderComponents(registry);
 }
 
 }  // namespace engine

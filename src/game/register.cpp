@@ -2,7 +2,11 @@
 // Each class declares its own fields in its Declare function.
 #include "game/register.h"
 
+#include "camera/player_cam.h"
+#include "destruction/glass.h"
+#include "destruction/particles.h"
 #include "encounters/action.h"
+#include "encounters/action_controller.h"
 #include "encounters/enemy.h"
 #include "engine/scene/registry.h"
 #include "game/debug_level_select.h"
@@ -15,6 +19,16 @@
 #include "path/path_point.h"
 #include "path/path_trigger.h"
 #include "path/smooth_path.h"
+#include "player/joystick.h"
+#include "player/player.h"
+#include "player/player_animator.h"
+#include "player/player_flames.h"
+#include "player/player_foots_ik.h"
+#include "player/player_hands_ik.h"
+#include "player/player_inertia.h"
+#include "player/player_path_mover.h"
+#include "player/player_weapon_controller.h"
+#include "timing/time_slower.h"
 #include "ui/animated_ui_panel.h"
 #include "ui/invoker.h"
 #include "ui/ui_controller.h"
@@ -45,6 +59,32 @@ void RegisterGameComponents(engine::Registry& registry) {
   // Encounters.
   registry.Register<Enemy>("Enemy");
   registry.Register<Actions::Action>("Actions.Action");
+  registry.Register<Actions::ActionController>("Actions.ActionController");
+  registry.AddStaticEvent("Actions.ActionController.OnStartAction",
+                          [] { return Actions::ActionController::OnStartAction.Count(); });
+  registry.AddStaticEvent("Actions.ActionController.OnEndAction",
+                          [] { return Actions::ActionController::OnEndAction.Count(); });
+  registry.AddStaticEvent("Actions.ActionController.OnKillEnemy",
+                          [] { return Actions::ActionController::OnKillEnemy.Count(); });
+  registry.AddStaticEvent("Actions.ActionController.OnDie",
+                          [] { return Actions::ActionController::OnDie.Count(); });
+  // Time.
+  registry.Register<TimeSlower>("TimeSlower");
+  // The character.
+  registry.Register<PlayerPathMover>("PlayerPathMover", "PathMover");
+  registry.Register<PlayerAnimator>("PlayerAnimator");
+  registry.Register<PlayerHandsIK>("PlayerHandsIK");
+  registry.Register<PlayerFootsIK>("PlayerFootsIK");
+  registry.Register<PlayerInertia>("PlayerInertia");
+  registry.Register<PlayerFlames>("PlayerFlames");
+  registry.Register<PlayerWeaponController>("PlayerWeaponController");
+  registry.Register<Player>("Player");
+  registry.Register<Joystick>("Joystick");
+  // Camera.
+  registry.Register<PlayerCam>("PlayerCam");
+  // Destruction and effects.
+  registry.Register<Glass>("Glass");
+  registry.Register<Particles>("Particles");
 }
 
 }  // namespace railshot

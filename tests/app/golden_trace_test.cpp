@@ -1,5 +1,6 @@
-// Runs the first level headless and compares its trace, line by line, with the committed golden file.
-// A change to how the rails move shows up here as the first line that differs.
+// Plays the first level headless from its start button to the win and compares the trace, line by line, with
+// the committed golden file. A change to the run, the encounters or slow motion shows up as the first line
+// that differs.
 //
 // To accept a deliberate change, rewrite the golden file and review its diff before committing:
 //   RAILSHOT_UPDATE_GOLDEN=1 ./build/tests/railshot_tests --gtest_filter='GoldenTrace.*'
@@ -23,22 +24,28 @@ std::vector<std::string> ReadLines(const std::string& file) {
   return lines;
 }
 
-TEST(GoldenTrace, LevelOneRunsItsPathToTheEnd) {
+TEST(GoldenTrace, LevelOneFromTheStartButtonToTheWin) {
   const std::string golden = std::string(RAILSHOT_FIXTURES_DIR) + "/../golden/level1.trace.jsonl";
   const std::string trace = ::testing::TempDir() + "railshot_level1.trace.jsonl";
 
   railshot::SimOptions options;
   options.scene = "level1";
   options.assetsDir = test::AssetsDir();
-  options.frames = 300;  // the run ends at frame 295 at 0.05 s a frame
+  options.frames = 600;  // the start at 1 s, three encounters, the win near the end
   options.dt = 0.05;
   options.traceFile = trace;
-  options.watches = {"/Player:transform.position", "/Player:PathMover._distance", "time.scale"};
+  options.inputFile = test::Fixture("game/start.input.jsonl");
+  options.prefsFile = ::testing::TempDir() + "railshot_golden_prefs.json";
+  options.analyticsFile = ::testing::TempDir() + "railshot_golden_analytics.jsonl";
+  std::filesystem::remove(options.prefsFile);
+  options.watches = {"/Player:transform.position", "time.scale"};
   const railshot::SimResult result = railshot::RunSim(options);
   ASSERT_TRUE(result.ok) << (result.errors.empty() ? "" : result.errors.front().ToString());
-  EXPECT_EQ(result.framesRun, 300);
+  EXPECT_EQ(result.framesRun, 600);
   EXPECT_EQ(result.events.at("path.point"), 8u);
   EXPECT_EQ(result.events.at("path.end"), 1u);
+  EXPECT_EQ(result.events.at("encounter.start"), 3u);
+  EXPECT_EQ(result.events.at("game.win"), 1u);
 
   const std::vector<std::string> actual = ReadLines(trace);
   ASSERT_FALSE(actual.empty());

@@ -50,7 +50,8 @@ class GameFlow : public ::testing::Test {
   std::vector<engine::Json> Events() {
     std::vector<engine::Json> out;
     for (auto& j : ReadLines(dir_ + "/trace.jsonl")) {
-      if (j.contains("ev") && j["ev"] != "path.point") out.push_back(j);
+      // The character's own run is not part of this flow (it is scripted here).
+      if (j.contains("ev") && j["ev"] != "path.point" && j["ev"] != "path.trigger") out.push_back(j);
     }
     return out;
   }
@@ -112,9 +113,15 @@ TEST_F(GameFlow, WinAdvancesLossRetriesAndNothingIsLeftSubscribed) {
   EXPECT_EQ(analytics[1]["params"].dump(), R"({"level_number":1,"result":"win"})");
   EXPECT_EQ(analytics[3]["params"].dump(), R"({"level_number":2,"result":"lose"})");
 
-  // Across four scene loads the static events never gained a subscriber that outlived its scene.
+  // Across four scene loads the static events never kept a subscriber that outlived its scene: the loader
+  // scene has none, each level exactly its character (start) or none (win, until the camera rig listens).
   for (const auto& line : ReadLines(dir_ + "/trace.jsonl")) {
-    if (line.contains("watch") && line["watch"].get<std::string>().rfind("event:", 0) == 0) {
+    if (!line.contains("watch")) continue;
+    const int frame = line["frame"];
+    if (line["watch"] == "event:Game.OnStartGameAction") {
+      EXPECT_EQ(line["v"], frame == 1 ? 0 : 1) << line.dump();
+    }
+    if (line["watch"] == "event:Game.OnWinGameAction") {
       EXPECT_EQ(line["v"], 0) << line.dump();
     }
   }

@@ -54,6 +54,15 @@ class Time {
   uint64_t frame_ = 0;
 };
 
+/// One step of a timed blend: t + delta ÷ duration, clamped to [0, 1]. Within 1e-6 of 1 it lands on 1, the
+/// same allowance the routine waits give, so a blend of d seconds at a fixed delta takes exactly d seconds
+/// despite the rounding of float sums.
+inline float AdvanceProgress(float t, float delta, float duration) {
+  float next = duration > 0 ? t + delta / duration : 1.0f;
+  if (next > 1.0f - 1e-6f) next = 1.0f;
+  return next < 0 ? 0.0f : next;
+}
+
 /// Where a frame's real delta comes from.
 class Clock {
  public:

@@ -1,3 +1,22 @@
 # Drawing sources (OpenGL stays behind these files).
 set(RAILSHOT_RENDER_SOURCES
+  engine/render/draw_list.cpp
+  engine/render/figure_bone.cpp
+  engine/render/figure_renderer.cpp
+  engine/render/font.cpp
+  engine/render/gl_program.cpp
+  engine/render/gl_renderer.cpp
+  engine/render/light.cpp
+  engine/render/material.cpp
+  engine/render/material_property_block.cpp
+  engine/render/mesh.cpp
+  engine/render/mesh_renderer.cpp
+  engine/render/object_renderer.cpp
+  engine/render/offscreen_gl_context.cpp
+  engine/render/painter_2d.cpp
+  engine/render/png_image.cpp
+  engine/render/render_register.cpp
+  engine/render/render_settings.cpp
+  engine/render/text_layout.cpp
+  engine/render/texture.cpp
 )

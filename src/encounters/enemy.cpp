@@ -1,0 +1,28 @@
+// The enemy's place in its encounter's sequence; fighting comes with the enemy's own behaviour.
+#include "encounters/enemy.h"
+
+#include "encounters/action.h"
+#include "engine/scene/registry.h"
+
+namespace railshot {
+
+namespace {
+constexpr double kStandDownSeconds = 1.5;
+}
+
+void Enemy::Declare(engine::TypeBuilder<Enemy>& t) {
+  t.Runtime("_action", &Enemy::action_).Runtime("_inAction", &Enemy::_inAction);
+}
+
+void Enemy::Init(Actions::Action* action) { action_ = action; }
+
+void Enemy::StartAction() { _inAction = true; }
+
+void Enemy::EndAction() { StartRoutine(EndActionDelay()); }
+
+engine::Routine Enemy::EndActionDelay() {
+  co_await engine::WaitRealSeconds(kStandDownSeconds);
+  _inAction = false;
+}
+
+}  // namespace railshot

@@ -1,0 +1,35 @@
+// The box shape: half extents from size and scale, and a margin of 0.001 so that rays meet the real faces
+// instead of Bullet's rounded edges.
+#include "engine/physics/box_collider.h"
+
+#include "engine/physics/bullet_math.h"
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+namespace {
+constexpr float kBoxMargin = 0.001f;
+}
+
+void BoxCollider::Declare(TypeBuilder<BoxCollider>& t) {
+  t.Field("center", &Collider::center)
+      .Field("size", &BoxCollider::size)
+      .Check([](const BoxCollider& c, Validation& v) {
+        if (c.size.x < 0 || c.size.y < 0 || c.size.z < 0) v.Error(c, "size", "must not be negative");
+      });
+}
+
+std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vec3 scale) {
+  // A box thinner than the margin would turn inside out.
+  halfExtents_ = glm::max(size * scale * 0.5f, Vec3(kBoxMargin));
+  auto shape = std::make_unique<btBoxShape>(ToBt(halfExtents_));
+  shape->setMargin(kBoxMargin);
+  return shape;
+}
+
+bool BoxCollider::ShapeContains(Vec3 local) const {
+  const Vec3 d = glm::abs(local);
+  return d.x < halfExtents_.x && d.y < halfExtents_.y && d.z < halfExtents_.z;
+}
+
+}  // namespace engine

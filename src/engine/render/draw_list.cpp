@@ -1,0 +1,109 @@
+// Grouping a frame's instances into batches without allocating once the storage has grown.
+// What an object adds is its renderer's; drawing the batches is the GL renderer's.
+#include "engine/render/draw_list.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/world.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+namespace {
+
+Vec4 Rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+BatchKey DrawList::KeyFor(const Mesh& mesh, const Material* material, const SurfaceValues& surface) {
+  return BatchKey{&mesh, material, surface.Transparent()};
+}
+
+void DrawList::Clear() {
+  items_.clear();
+  batches_.clear();
+  arranged_.clear();
+}
+
+void DrawList::Add(const Mesh& mesh, const Material* material, const SurfaceValues& s, const Mat4& model) {
+  Item item;
+  item.key = KeyFor(mesh, material, s);
+  item.instance.model = model;
+  const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+  for (int c = 0; c < 3; ++c) item.instance.normal[c] = Vec4(normal[c], 0);
+  item.instance.color = Rgba(s.color);
+  item.instance.specular = Vec4(s.specColor.r, s.specColor.g, s.specColor.b, s.shininess);
+  item.instance.emission = Rgba(s.emission);
+  items_.push_back(item);
+}
+
+void DrawList::Collect(World& world, Vec3 eye, Vec3 forward) {
+  Clear();
+  for (GameObject* root : world.Roots()) {
+    renderers_.clear();
+    root->GetComponentsInChildren(renderers_);
+    for (const ObjectRenderer* r : renderers_) {
+      if (r->Enabled() && r->Life()->alive) r->Submit(*this);
+    }
+  }
+  Arrange(eye, forward);
+}
+
+void DrawList::Arrange(Vec3 eye, Vec3 forward) {
+  batches_.clear();
+  arranged_.clear();
+  order_.clear();
+
+  // Opaque: one batch per key, in order of first appearance. Few keys per frame, so a linear search with
+  // a last-hit shortcut beats hashing.
+  std::size_t last = 0;
+  for (Item& item : items_) {
+    if (item.key.transparent) continue;
+    if (last >= batches_.size() || !(batches_[last].key == item.key)) {
+      last =
+          std::find_if(batches_.begin(), batches_.end(), [&](const Batch& b) { return b.key == item.key; }) -
+          batches_.begin();
+      if (last == batches_.size()) batches_.push_back(Batch{item.key, 0, 0});
+    }
+    ++batches_[last].count;
+  }
+  uint32_t next = 0;
+  for (Batch& b : batches_) {
+    b.first = next;
+    next += b.count;
+    b.count = 0;
+  }
+  arranged_.resize(next);
+  for (const Item& item : items_) {
+    if (item.key.transparent) continue;
+    for (Batch& b : batches_) {
+      if (b.key == item.key) {
+        arranged_[b.first + b.count++] = item.instance;
+        break;
+      }
+    }
+  }
+
+  // Blended: farthest first along the view axis, so nearer glass covers farther glass.
+  for (uint32_t i = 0; i < items_.size(); ++i) {
+    Item& item = items_[i];
+    if (!item.key.transparent) continue;
+    item.depth = Dot(Vec3(item.instance.model[3]) - eye, forward);
+    order_.push_back(i);
+  }
+  std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+    if (items_[a].depth != items_[b].depth) return items_[a].depth > items_[b].depth;
+    return a < b;
+  });
+  for (uint32_t i : order_) {
+    const Item& item = items_[i];
+    if (batches_.empty() || !batches_.back().key.transparent || !(batches_.back().key == item.key)) {
+      batches_.push_back(Batch{item.key, static_cast<uint32_t>(arranged_.size()), 0});
+    }
+    arranged_.push_back(item.instance);
+    ++batches_.back().count;
+  }
+}
+
+}  // namespace engine

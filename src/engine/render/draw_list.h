@@ -1,0 +1,82 @@
+// One frame's scene geometry as instanced batches: opaque instances grouped by mesh and material, blended
+// ones sorted back to front. Filled by the renderers' Submit; the GL renderer only uploads and draws it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/render/object_renderer.h"
+
+namespace engine {
+
+class Mesh;
+class Material;
+class World;
+
+/// Per-instance data as the shader reads it: placement and resolved surface values.
+struct DrawInstance {
+  Mat4 model{1};
+  /// The inverse transpose of the model's 3x3 part, as three padded columns: worked out once per object here
+  /// rather than once per vertex on the GPU.
+  Vec4 normal[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  Vec4 color{1};
+  Vec4 specular{0.5f, 0.5f, 0.5f, 16};  ///< rgb, and the shininess in w
+  Vec4 emission{0};
+};
+
+/// What decides whether two instances can share one draw: the same mesh, the same shared material, and
+/// the same pass. Per-renderer overrides travel with each instance, so they never split a batch.
+struct BatchKey {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  bool transparent = false;
+  friend bool operator==(const BatchKey&, const BatchKey&) = default;
+};
+
+/// A run of instances drawn with one call.
+struct Batch {
+  BatchKey key;
+  uint32_t first = 0;  ///< index into Instances()
+  uint32_t count = 0;
+};
+
+/// The frame's instances, collected then arranged into batches.
+class DrawList {
+ public:
+  /// The key an instance of `mesh` with `material` and `surface` gets.
+  static BatchKey KeyFor(const Mesh& mesh, const Material* material, const SurfaceValues& surface);
+
+  /// Forgets the last frame, keeping the storage.
+  void Clear();
+  /// Adds one instance of `mesh` placed by `model`.
+  void Add(const Mesh& mesh, const Material* material, const SurfaceValues& surface, const Mat4& model);
+  /// Collects every active, enabled renderer of the world, in hierarchy order, then arranges the batches
+  /// for a camera at `eye` looking along `forward`.
+  void Collect(World& world, Vec3 eye, Vec3 forward);
+  /// Arranges what was added: opaque batches in order of their first instance, then blended instances
+  /// farthest first, with neighbours of one key merged.
+  void Arrange(Vec3 eye, Vec3 forward);
+
+  /// Opaque batches first, then the blended ones; valid after Arrange.
+  const std::vector<Batch>& Batches() const { return batches_; }
+  /// Every instance, batch by batch; valid after Arrange.
+  const std::vector<DrawInstance>& Instances() const { return arranged_; }
+  /// How many instances were added.
+  std::size_t Size() const { return items_.size(); }
+
+ private:
+  struct Item {
+    BatchKey key;
+    DrawInstance instance;
+    float depth = 0;
+  };
+
+  std::vector<Item> items_;
+  std::vector<uint32_t> order_;
+  std::vector<Batch> batches_;
+  std::vector<DrawInstance> arranged_;
+  std::vector<ObjectRenderer*> renderers_;
+};
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+// Declares the bone thickness field; the figure renderer reads it each frame.
+// Nothing runs per frame here.
+#include "engine/render/figure_bone.h"
+
+namespace engine {
+
+void FigureBone::Declare(TypeBuilder<FigureBone>& t) {
+  t.Field("radius", &FigureBone::radius).Check([](const FigureBone& b, Validation& v) {
+    if (!(b.radius > 0)) v.Error(b, "radius", "must be greater than 0");
+  });
+}
+
+}  // namespace engine

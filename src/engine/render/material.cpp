@@ -1,0 +1,120 @@
+// Reading materials from files and inline scene values, and the defaults of the built-in properties.
+// The loader caches assets by name; the renderers decide which material and overrides an object shows.
+#include "engine/render/material.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::shared_ptr<const void> LoadMaterialAsset(const Json& doc, const std::string& file,
+                                              std::vector<LoadError>& errors) {
+  return Material::Load(doc, file, errors);
+}
+
+}  // namespace
+
+const AssetKind& Material::Kind() {
+  static const AssetKind kind{"material", &LoadMaterialAsset};
+  return kind;
+}
+
+bool Material::Read(const Json& doc, Material& out,
+                    const std::function<void(std::string suffix, std::string message)>& fail) {
+  if (!doc.is_object()) {
+    fail("", "a material is an object of property values, such as { \"_Color\": [1, 1, 1, 1] }, got " +
+                 doc.dump());
+    return false;
+  }
+  bool ok = true;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const std::string suffix = "/" + it.key();
+    const Json& v = it.value();
+    if (v.is_number()) {
+      const float f = v.get<float>();
+      if (!std::isfinite(f)) {
+        fail(suffix, "a material number is finite");
+        ok = false;
+        continue;
+      }
+      out.SetFloat(it.key(), f);
+    } else if (v.is_array() && v.size() == 4 &&
+               std::all_of(v.begin(), v.end(), [](const Json& c) { return c.is_number(); })) {
+      out.SetColor(it.key(),
+                   Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()});
+    } else {
+      fail(suffix, "a material property is a colour [r, g, b, a] or a number, got " + v.dump());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+std::shared_ptr<const Material> Material::Load(const Json& doc, const std::string& file,
+                                               std::vector<LoadError>& errors) {
+  auto material = std::make_shared<Material>();
+  const bool ok = Read(doc, *material, [&](std::string suffix, std::string message) {
+    errors.push_back({file, suffix, "", "", "", std::move(message)});
+  });
+  if (!ok) return nullptr;
+  return material;
+}
+
+Color Material::DefaultColor(std::string_view name) {
+  if (name == kColorProperty) return {1, 1, 1, 1};
+  if (name == kSpecColorProperty) return {0.5f, 0.5f, 0.5f, 1};
+  return {0, 0, 0, 0};
+}
+
+float Material::DefaultFloat(std::string_view name) { return name == kShininessProperty ? 16.0f : 0.0f; }
+
+Color Material::GetColor(std::string_view name) const {
+  if (auto c = values_.GetColor(name)) return *c;
+  return DefaultColor(name);
+}
+
+float Material::GetFloat(std::string_view name) const {
+  if (auto f = values_.GetFloat(name)) return *f;
+  return DefaultFloat(name);
+}
+
+Json Material::ToJson() const {
+  Json j = Json::object();
+  for (const auto& e : values_.Colors()) j[e.name] = FieldTraits<Color>::Get(e.value);
+  for (const auto& e : values_.Floats()) j[e.name] = FloatJson(e.value);
+  return j;
+}
+
+Json FieldTraits<MaterialRef>::Get(const MaterialRef& m) {
+  if (!m.material) return nullptr;
+  if (!m.name.empty()) return m.name;
+  return m.material->ToJson();
+}
+
+bool FieldTraits<MaterialRef>::Set(MaterialRef& v, const Json& j, FieldContext& ctx) {
+  if (j.is_null()) {
+    v = {};
+    return true;
+  }
+  if (j.is_object() && j.size() == 1 && j.contains("asset")) {
+    if (!j["asset"].is_string()) {
+      ctx.Fail("expected an asset name, got " + j["asset"].dump(), "/asset");
+      return false;
+    }
+    const std::string name = j["asset"].get<std::string>();
+    auto asset = std::static_pointer_cast<const Material>(ctx.ResolveAsset(name, Material::Kind(), {}));
+    if (!asset) return false;
+    v = {name, std::move(asset)};
+    return true;
+  }
+  auto inline_material = std::make_shared<Material>();
+  const bool ok = Material::Read(j, *inline_material, [&ctx](std::string suffix, std::string message) {
+    ctx.Fail(std::move(message), suffix);
+  });
+  if (!ok) return false;
+  v = {"", std::move(inline_material)};
+  return true;
+}
+
+}  // namespace engine

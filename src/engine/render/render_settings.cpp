@@ -1,0 +1,46 @@
+// Reads the scene's render settings and sun into one frame's environment.
+// The shaders that use it are in the GL renderer.
+#include "engine/render/render_settings.h"
+
+#include "engine/core/world.h"
+#include "engine/render/light.h"
+
+namespace engine {
+
+void RenderSettings::Declare(TypeBuilder<RenderSettings>& t) {
+  t.Field("ambientColor", &RenderSettings::ambientColor)
+      .Field("skyTopColor", &RenderSettings::skyTopColor)
+      .Field("skyHorizonColor", &RenderSettings::skyHorizonColor)
+      .Field("fog", &RenderSettings::fog)
+      .Field("fogColor", &RenderSettings::fogColor)
+      .Field("fogStart", &RenderSettings::fogStart)
+      .Field("fogEnd", &RenderSettings::fogEnd)
+      .Check([](const RenderSettings& s, Validation& v) {
+        if (!(s.fogStart >= 0)) v.Error(s, "fogStart", "must not be negative");
+        if (!(s.fogEnd > s.fogStart)) v.Error(s, "fogEnd", "must lie beyond fogStart");
+      });
+}
+
+Environment Environment::Of(World& world) {
+  Environment e;
+  std::vector<RenderSettings*> found;
+  for (GameObject* root : world.Roots()) root->GetComponentsInChildren(found);
+  for (const RenderSettings* s : found) {
+    if (!s->Enabled()) continue;
+    e.ambient = s->ambientColor;
+    e.skyTop = s->skyTopColor;
+    e.skyHorizon = s->skyHorizonColor;
+    e.fog = s->fog;
+    e.fogColor = s->fogColor;
+    e.fogStart = s->fogStart;
+    e.fogEnd = s->fogEnd;
+    break;
+  }
+  if (const Light* sun = Light::Main(world)) {
+    e.sunDirection = Normalize(sun->Direction());
+    e.sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+  }
+  return e;
+}
+
+}  // namespace engine

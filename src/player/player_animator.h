@@ -1,0 +1,43 @@
+// Plays the character's animations through the animator on its object.
+// The clips and the states are scene data; the character says which to play.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+#include "player/animation_type.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
+namespace railshot {
+
+class Player;
+class PlayerFlames;
+class PlayerFootsIK;
+class PlayerHandsIK;
+class PlayerInertia;
+namespace Actions {
+class Action;
+}
+
+/// Plays the character's animations through the animator on its object ("flying", "aimLeft", "aimRight",
+/// "die").
+class PlayerAnimator : public engine::Component {
+ public:
+  static void Declare(engine::TypeBuilder<PlayerAnimator>& t);
+  /// Called by the character when it is created.
+  void Init(Player* player);
+  /// Plays an animation type; `current` keeps the one playing.
+  void PlayAnim(AnimationType type);
+  /// The death animation.
+  void Die();
+
+ private:
+  engine::Ref<Player> _player;
+  AnimationType _current = AnimationType::flying;
+  bool _dead = false;
+};
+
+}  // namespace railshot

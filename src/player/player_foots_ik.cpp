@@ -1,0 +1,19 @@
+// The legs of the character: they trail the body in flight and go back to the animation.
+#include "player/player_foots_ik.h"
+
+#include "engine/scene/registry.h"
+#include "player/player.h"
+
+namespace railshot {
+
+void PlayerFootsIK::Declare(engine::TypeBuilder<PlayerFootsIK>& t) {
+  t.Runtime("_player", &PlayerFootsIK::_player).Runtime("_inAction", &PlayerFootsIK::_inAction);
+}
+
+void PlayerFootsIK::Init(Player* player, PlayerInertia*) { _player = player; }
+
+void PlayerFootsIK::StartAction() { _inAction = true; }
+
+void PlayerFootsIK::EndAction() { _inAction = false; }
+
+}  // namespace railshot

@@ -1,0 +1,57 @@
+// Encounters, triggers, approaches and the finish, raised from the mover's own events.
+#include "player/player_path_mover.h"
+
+#include "encounters/action.h"
+#include "encounters/action_controller.h"
+#include "engine/core/world.h"
+#include "path/path.h"
+#include "path/path_point.h"
+#include "path/path_trigger.h"
+#include "player/player.h"
+
+namespace railshot {
+
+void PlayerPathMover::Declare(engine::TypeBuilder<PlayerPathMover>& t) {
+  t.Runtime("_player", &PlayerPathMover::_player)
+      .Runtime("_nextPointAction", &PlayerPathMover::_nextPointAction)
+      .Runtime("_preActionDistance", &PlayerPathMover::_preActionDistance);
+}
+
+void PlayerPathMover::Init(Player* player) {
+  _player = player;
+  OnChangePointWithNextAction.Subscribe<&PlayerPathMover::PathMover_OnChangePointAction>(this);
+  OnEndPathAction.Subscribe<&PlayerPathMover::PathMover_OnEndPathAction>(this);
+  OnMoving.Subscribe<&PlayerPathMover::PathMover_OnMoving>(this);
+}
+
+void PlayerPathMover::OnDestroy() {
+  OnChangePointWithNextAction.Unsubscribe<&PlayerPathMover::PathMover_OnChangePointAction>(this);
+  OnEndPathAction.Unsubscribe<&PlayerPathMover::PathMover_OnEndPathAction>(this);
+  OnMoving.Unsubscribe<&PlayerPathMover::PathMover_OnMoving>(this);
+}
+
+engine::Vec3 PlayerPathMover::DirectionAtDistance(float addDistance) const {
+  return path->GetDirection(_distance + addDistance, 0);
+}
+
+void PlayerPathMover::PathMover_OnChangePointAction(PathPoint* point, PathPoint*) {
+  if (auto* action = point->GetComponent<Actions::Action>())
+    Actions::ActionController::Instance()->StartAction(action);
+  if (auto* trigger = point->GetComponent<PathTrigger>();
+      trigger && trigger->TriggerStart() == PathTriggerStart::Default) {
+    _player->OnPathTrigger(trigger);
+  }
+  _nextPointAction = path->GetClosestAction(_distance, _preActionDistance);
+}
+
+void PlayerPathMover::PathMover_OnEndPathAction() { _player->PathFinish(); }
+
+void PlayerPathMover::PathMover_OnMoving() {
+  if (_nextPointAction && _distance >= _preActionDistance) {
+    Actions::Action* action = _nextPointAction.Get();
+    _nextPointAction = nullptr;
+    _player->StartPreAction(action);
+  }
+}
+
+}  // namespace railshot

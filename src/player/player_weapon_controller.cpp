@@ -1,0 +1,58 @@
+// The shot sequence as far as it goes today: cooldown, slow-motion speed-up, the arm's target, the hand
+// switch.
+#include "player/player_weapon_controller.h"
+
+#include "engine/core/world.h"
+#include "engine/scene/registry.h"
+#include "player/player.h"
+#include "player/player_animator.h"
+#include "player/player_flames.h"
+#include "player/player_foots_ik.h"
+#include "player/player_hands_ik.h"
+#include "player/player_inertia.h"
+#include "timing/time_slower.h"
+#include "ui/tutorial.h"
+
+namespace railshot {
+
+namespace {
+constexpr float kTutorialUnslowSeconds = 0.5f;
+constexpr float kUnslowSeconds = 0.2f;
+}  // namespace
+
+void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>& t) {
+  t.Field("_cooldownTime", &PlayerWeaponController::_cooldownTime)
+      .Field("_bulletTemplate", &PlayerWeaponController::_bulletTemplate)
+      .Field("_muzzleTemplate", &PlayerWeaponController::_muzzleTemplate)
+      .Field("_leftHandShootPoint", &PlayerWeaponController::_leftHandShootPoint)
+      .Field("_rightHandShootPoint", &PlayerWeaponController::_rightHandShootPoint)
+      .Runtime("_player", &PlayerWeaponController::_player)
+      .Runtime("_handsIK", &PlayerWeaponController::_handsIK)
+      .Runtime("_curCooldownTime", &PlayerWeaponController::_curCooldownTime)
+      .Runtime("_curShootHand", &PlayerWeaponController::_curShootHand);
+}
+
+void PlayerWeaponController::Init(Player* player, PlayerHandsIK* handsIK) {
+  _player = player;
+  _handsIK = handsIK;
+}
+
+void PlayerWeaponController::Update(const engine::Frame& f) {
+  if (_curCooldownTime > 0) _curCooldownTime -= f.dt;
+}
+
+void PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown) {
+  if (!ignoreCooldown && _curCooldownTime > 0) return;
+  _curCooldownTime = _cooldownTime;
+  TimeSlower::Instance()->UnslowFire(Tutorial::Active() ? kTutorialUnslowSeconds : kUnslowSeconds);
+  const Hand hand = _curShootHand;
+  if (_handsIK) _handsIK->Shoot(static_cast<int>(hand), endPoint);
+  world().trace().Event("shot", [&](engine::Json& j) {
+    j["hand"] = hand == Hand::left ? "left" : "right";
+    j["point"] = engine::Vec3Json(endPoint);
+    j["forced"] = ignoreCooldown;
+  });
+  _curShootHand = hand == Hand::left ? Hand::right : Hand::left;
+}
+
+}  // namespace railshot
