@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/math/math.h"
 #include "player/animation_type.h"
 
 namespace engine {
@@ -14,13 +13,6 @@ class TypeBuilder;
 namespace railshot {
 
 class Player;
-class PlayerFlames;
-class PlayerFootsIK;
-class PlayerHandsIK;
-class PlayerInertia;
-namespace Actions {
-class Action;
-}
 
 /// Plays the character's animations through the animator on its object ("flying", "aimLeft", "aimRight",
 /// "die").

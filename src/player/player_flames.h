@@ -3,8 +3,6 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/math/math.h"
-#include "player/animation_type.h"
 
 namespace engine {
 template <class T>
@@ -12,15 +10,6 @@ class TypeBuilder;
 }
 
 namespace railshot {
-
-class Player;
-class PlayerFlames;
-class PlayerFootsIK;
-class PlayerHandsIK;
-class PlayerInertia;
-namespace Actions {
-class Action;
-}
 
 /// Hand and foot flames and the trails.
 class PlayerFlames : public engine::Component {

@@ -4,7 +4,6 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
-#include "player/animation_type.h"
 
 namespace engine {
 template <class T>
@@ -15,8 +14,6 @@ namespace railshot {
 
 class Player;
 class PlayerFlames;
-class PlayerFootsIK;
-class PlayerHandsIK;
 class PlayerInertia;
 namespace Actions {
 class Action;

@@ -90,18 +90,7 @@ class AnimAssetFile final : public FieldContext {
   }
 
   /// "/key" as a JSON path step, with '~' and '/' escaped.
-  static std::string Key(std::string_view key) {
-    std::string out = "/";
-    for (char c : key) {
-      if (c == '~')
-        out += "~0";
-      else if (c == '/')
-        out += "~1";
-      else
-        out += c;
-    }
-    return out;
-  }
+  static std::string Key(std::string_view key) { return "/" + EscapeJsonPathKey(key); }
 
   // FieldContext: animation files hold values only; scene references have no place in them.
   void Fail(std::string message, std::string_view pathSuffix) override {

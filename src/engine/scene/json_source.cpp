@@ -59,6 +59,20 @@ bool ParseJsonText(const std::string& file, const std::string& text, Json& out,
   return false;
 }
 
+std::string EscapeJsonPathKey(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool ParseJsonFile(const std::string& file, Json& out, std::vector<LoadError>& errors) {
   std::string text;
   if (!ReadTextFile(file, text)) {

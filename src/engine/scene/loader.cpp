@@ -25,18 +25,7 @@ namespace {
 
 constexpr int kMaxTemplateDepth = 16;
 
-std::string Escape(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
+std::string Escape(std::string_view key) { return EscapeJsonPathKey(key); }
 
 // Where the build is: the error location and the object that relative references start from.
 struct Location {
