@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "engine/render/figure_renderer.h"
 #include "engine/scene/registry.h"
 #include "game/game.h"
 #include "path/path_trigger.h"
@@ -188,7 +189,7 @@ void Player::Die() {
   if (_footsIK) _footsIK->SetEnabled(false);
   if (_flames) _flames->DisableAll();
   if (_animator) _animator->Die();
-  // The dead material goes onto the figure once figures are drawn.
+  if (auto* figure = GetComponentInChildren<engine::FigureRenderer>()) figure->SetMaterial(_deadMaterial);
   Actions::ActionController::Instance()->EndAction(false);
   if (Particles* particles = Particles::Instance()) particles->BarrelExplosion(Position());
   Game::Instance()->LoseGame();

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/render/material.h"
 #include "engine/scene/field_traits.h"
 
 namespace engine {
@@ -72,7 +73,7 @@ class Player : public engine::Component {
 
   static inline engine::Ref<Player> instance_;
 
-  std::string _deadMaterial;  // a material asset name; renderers take it when the figure renderer exists
+  engine::MaterialRef _deadMaterial;
   engine::LayerMask _shootLayers;
   engine::LayerMask _glassLayer;
   float _hp = 100;
