@@ -2,7 +2,9 @@
 // Each class declares its own fields in its Declare function.
 #include "game/register.h"
 
+#include "camera/look_at_camera.h"
 #include "camera/player_cam.h"
+#include "camera/shake_camera.h"
 #include "destruction/glass.h"
 #include "destruction/particles.h"
 #include "encounters/action.h"
@@ -82,6 +84,8 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<Joystick>("Joystick");
   // Camera.
   registry.Register<PlayerCam>("PlayerCam");
+  registry.Register<ShakeCamera>("ShakeCamera");
+  registry.Register<LookAtCamera>("LookAtCamera");
   // Destruction and effects.
   registry.Register<Glass>("Glass");
   registry.Register<Particles>("Particles");

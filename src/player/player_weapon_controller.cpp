@@ -2,6 +2,7 @@
 // switch.
 #include "player/player_weapon_controller.h"
 
+#include "camera/shake_camera.h"
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
 #include "player/player.h"
@@ -53,6 +54,7 @@ void PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown) {
     j["forced"] = ignoreCooldown;
   });
   _curShootHand = hand == Hand::left ? Hand::right : Hand::left;
+  if (ShakeCamera* shake = ShakeCamera::Instance()) shake->ShootShake();
 }
 
 }  // namespace railshot

@@ -114,15 +114,15 @@ TEST_F(GameFlow, WinAdvancesLossRetriesAndNothingIsLeftSubscribed) {
   EXPECT_EQ(analytics[3]["params"].dump(), R"({"level_number":2,"result":"lose"})");
 
   // Across four scene loads the static events never kept a subscriber that outlived its scene: the loader
-  // scene has none, each level exactly its character (start) or none (win, until the camera rig listens).
+  // scene has none, each level exactly its character and its camera rig (start) and the rig (win).
   for (const auto& line : ReadLines(dir_ + "/trace.jsonl")) {
     if (!line.contains("watch")) continue;
     const int frame = line["frame"];
     if (line["watch"] == "event:Game.OnStartGameAction") {
-      EXPECT_EQ(line["v"], frame == 1 ? 0 : 1) << line.dump();
+      EXPECT_EQ(line["v"], frame == 1 ? 0 : 2) << line.dump();
     }
     if (line["watch"] == "event:Game.OnWinGameAction") {
-      EXPECT_EQ(line["v"], 0) << line.dump();
+      EXPECT_EQ(line["v"], frame == 1 ? 0 : 1) << line.dump();
     }
   }
 }
