@@ -1,5 +1,6 @@
 # Tests of the desktop build: the window, screenshots, a real click under Xvfb.
 set(RAILSHOT_DESKTOP_TESTS
+  app/camera_views_test.cpp
   app/window_test.cpp
 )
 # The window test pushes SDL events of its own.
