@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "path/path_trigger.h"
 #include "player/player.h"
+#include "support/expect_near.h"
 #include "support/test_world.h"
 
 namespace {
@@ -19,9 +20,7 @@ using State = railshot::PlayerCam::State;
 using engine::Vec3;
 
 void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
+  test::ExpectNearVec(actual, expected, tolerance);
 }
 
 class Rig : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include "engine/scene/registry.h"
 #include "path/path_builder.h"
+#include "support/expect_near.h"
 #include "support/test_world.h"
 
 namespace {
@@ -18,11 +19,7 @@ using PointType = railshot::PathPoint::PointType;
 Path& PathAt(test::TestWorld& w, std::string_view at = "/Path") { return *w.Get(at).GetComponent<Path>(); }
 PathPoint& PointAt(test::TestWorld& w, std::string_view at) { return *w.Get(at).GetComponent<PathPoint>(); }
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) { test::ExpectNearVec(a, b, eps); }
 
 TEST(PathBuild, TwoFlatPointsGiveTwoEntries) {
   test::TestWorld w;

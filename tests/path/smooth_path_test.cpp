@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "path/path.h"
+#include "support/expect_near.h"
 #include "support/test_world.h"
 
 namespace {
@@ -12,11 +13,7 @@ namespace {
 using engine::Vec3;
 using railshot::SmoothPath;
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) { test::ExpectNearVec(a, b, eps); }
 
 TEST(SmoothPath, StaysOnTheLineWhereThePolylineIsStraight) {
   struct Case {
