@@ -1,0 +1,69 @@
+// Reading and writing the files a run names, safely: only regular files are read, never past a size cap and
+// never blocking on a pipe or device; outputs are standard output ("-"), a regular file or a new file.
+// What a file holds is the business of whoever reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace engine {
+
+/// Caps on what one read may take: scenes, templates, input scripts and recordings; preferences and settings.
+inline constexpr std::size_t kAssetFileCap = 64u << 20;
+inline constexpr std::size_t kStoreFileCap = 1u << 20;
+
+/// The outcome of reading one file whole.
+struct FileRead {
+  enum class Status {
+    kOk,          ///< `text` holds the whole file.
+    kMissing,     ///< Nothing at the path (or a path under a regular file).
+    kNotRegular,  ///< A folder, pipe, device or socket: never read, never touched.
+    kTooLarge,    ///< Larger than the cap: not read.
+    kUnreadable,  ///< Permission denied, an I/O error: the file may be intact, leave it alone.
+  };
+  Status status = Status::kMissing;
+  std::string text;
+  /// A short reason for anything but kOk ("not a regular file", "larger than 64 MiB", "Permission denied").
+  std::string error;
+
+  bool Ok() const { return status == Status::kOk; }
+};
+
+/// Reads `path` whole: opened without blocking, refused unless it is a regular file of at most `cap` bytes.
+FileRead ReadRegularFile(const std::string& path, std::size_t cap);
+
+/// An output a run writes to: standard output for "-", else a regular file (truncated) or a new one.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  ~OutputFile();
+
+  /// Opens `path`; false with `error` set when it names something other than a regular file, or cannot be
+  /// opened for writing.
+  bool Open(const std::string& path, std::string& error);
+  /// Appends `text`; false once any write has failed (the first failure's reason stays in Error()).
+  bool Write(const std::string& text);
+  /// Flushes what is buffered; false when a write ever failed (a full disk shows here at the latest).
+  bool Close();
+
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& Error() const { return error_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+  bool failed_ = false;
+  std::string path_;
+  std::string error_;
+};
+
+/// The text of an errno value ("Permission denied").
+std::string ErrnoText(int err);
+
+}  // namespace engine
