@@ -2,6 +2,8 @@
 // that movers and encounters ask. The samples themselves come from each point's own stretch.
 #include "path/path.h"
 
+#include <algorithm>
+
 #include "encounters/action.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/game_object.h"
@@ -122,7 +124,8 @@ Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward, float& di
   Vec3 position = segments[0].position;
   if (last > 0) {
     // Only forward from the current piece: a frame costs the pieces passed since the last one.
-    int k = pather.CurSegmentPoint();
+    // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
+    int k = std::clamp(pather.CurSegmentPoint(), 0, last);
     while (k < last && !(segments[k].distance > d)) ++k;
     pather.SetCurSegmentPoint(k - 1);
     const Segment& from = segments[k - 1];

@@ -114,7 +114,8 @@ void Player::ActionController_OnStartAction(Actions::Action* action) {
   if (_inertia) _inertia->StartAction(action);
   if (_footsIK) _footsIK->StartAction();
   if (_flames) _flames->SetTrailsActive(false);
-  StartRoutine(ReadyToShoot());
+  StopRoutine(readyRoutine_);
+  readyRoutine_ = StartRoutine(ReadyToShoot());
 }
 
 engine::Routine Player::ReadyToShoot() {
@@ -123,6 +124,9 @@ engine::Routine Player::ReadyToShoot() {
 }
 
 void Player::ActionController_OnEndAction(Actions::Action* action) {
+  // An encounter that ends within the readiness delay must not leave the character ready between
+  // encounters, where a tap would fire and hold the run at the shot speed-up.
+  StopRoutine(readyRoutine_);
   _readyToShoot = false;
   if (!_alive) return;
   if (_handsIK) _handsIK->EndAction();
@@ -183,6 +187,7 @@ void Player::BulletHit(float damage) {
 void Player::Die() {
   world().trace().Event("player.die");
   _alive = false;
+  StopRoutine(readyRoutine_);
   _readyToShoot = false;
   _pathMover->StopMove();
   if (_handsIK) _handsIK->SetEnabled(false);

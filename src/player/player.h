@@ -88,6 +88,7 @@ class Player : public engine::Component {
   float _curHp = 0;
   bool _readyToShoot = false;
   bool subscribed_ = false;
+  engine::RoutineHandle readyRoutine_;
 };
 
 }  // namespace railshot

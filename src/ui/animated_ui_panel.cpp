@@ -35,6 +35,8 @@ void AnimatedUIPanel::Awake() {
 void AnimatedUIPanel::Open() {
   world().trace().Event("ui.open", [this](engine::Json& j) { j["panel"] = transform().Path(); });
   gameObject().SetActive(true);
+  // A screen closed before (or still closing) would come back faded out and never respond: it opens again.
+  _animator->PlayDefaultState();
 }
 
 void AnimatedUIPanel::Open(float delay) {

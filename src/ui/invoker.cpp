@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/routine.h"
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
 
@@ -18,8 +19,8 @@ void Invoker::Declare(engine::TypeBuilder<Invoker>& t) {
 Invoker::InvokableItem::InvokableItem(Invokable f, float delaySeconds, const engine::World& world)
     : func(f),
       executeAtTime(world.time().GameTime() == 0
-                        ? delaySeconds
-                        : static_cast<float>(world.time().RealTime()) + delaySeconds) {}
+                        ? static_cast<double>(delaySeconds)
+                        : world.time().RealTime() + static_cast<double>(delaySeconds)) {}
 
 Invoker& Invoker::Instance(engine::World& world) {
   if (!_instance) {
@@ -42,7 +43,9 @@ void Invoker::Update(const engine::Frame&) {
   // A call may schedule more: those land in the pending list, so this walk never sees its list change.
   for (std::size_t i = 0; i < invokeList.size(); ++i) {
     const InvokableItem item = invokeList[i];
-    if (static_cast<float>(world().time().RealTime()) >= item.executeAtTime) {
+    // The clocks' allowance for sums of frame deltas: a call due after d seconds runs after exactly d seconds
+    // of frames, whatever frame scheduled it.
+    if (world().time().RealTime() + engine::Scheduler::kWaitTolerance >= item.executeAtTime) {
       if (item.func) item.func();
       invokeListExecuted.push_back(item);
     }

@@ -24,7 +24,9 @@ class Invoker : public engine::Component {
   /// One waiting call.
   struct InvokableItem {
     Invokable func;
-    float executeAtTime = 0;  ///< seconds of real time since the application started
+    /// Seconds of real time since the application started, in the clocks' double precision: a float would
+    /// round a due time late by several frames' worth of allowance once the game has run a few minutes.
+    double executeAtTime = 0;
     /// Builds the item for a call `delaySeconds` from now (from the start while game time is still 0).
     InvokableItem(Invokable f, float delaySeconds, const engine::World& world);
     friend bool operator==(const InvokableItem& a, const InvokableItem& b) {

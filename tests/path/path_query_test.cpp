@@ -88,6 +88,19 @@ TEST_F(PathQuery, PositionOnlyEverSearchesForwardSoADistanceBehindStepsBackOnePi
   EXPECT_EQ(pather.calls, (std::vector<std::string>{"change 2 P2 P3", "change 1 P1 P2", "change 0 P0 P1"}));
 }
 
+TEST_F(PathQuery, APieceHeldPastTheEndOfTheLineStartsTheSearchAtTheLastEntry) {
+  // A pather keeps its piece while the path is rebuilt with fewer entries.
+  for (int held : {3, 4, 500}) {
+    SCOPED_TRACE(held);
+    RecordingPather pather;
+    pather.segment = held;
+    Vec3 forward;
+    EXPECT_EQ(line_.GetPosition(pather, 25, forward), Vec3(0, 0, 25));
+    EXPECT_EQ(pather.segment, 2);
+    EXPECT_EQ(forward, Vec3(0, 0, 1));
+  }
+}
+
 TEST_F(PathQuery, PositionWithoutAPatherSearchesFromTheStart) {
   EXPECT_EQ(line_.GetPosition(-1.0f), Vec3(0, 0, 0));
   EXPECT_EQ(line_.GetPosition(12.5f), Vec3(0, 0, 12.5f));

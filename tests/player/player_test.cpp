@@ -79,6 +79,30 @@ TEST_F(Character, ReadinessComesHalfARealSecondAfterTheStartAtAnyScale) {
   }
 }
 
+TEST_F(Character, AnEncounterOrALifeEndingWithinTheReadinessDelayLeavesTheCharacterUnready) {
+  // The encounter ends (or the character dies) 10 frames after its start; the readiness that was due
+  // 30 frames after the start must not come, so taps between encounters fire nothing.
+  for (bool die : {false, true}) {
+    SCOPED_TRACE(die ? "death" : "end");
+    ASSERT_TRUE(w_.Load(test::Fixture("player/run.json")));
+    w_->trace().SetOutput(&trace_);
+    trace_.str("");
+    StartGame();
+    ActionController::Instance()->StartAction(&ActionAt("P2"));
+    w_.Step(10);
+    ASSERT_TRUE(ActionController::Instance()->Active());
+    if (die) {
+      player().BulletHit(1000);
+    } else {
+      ActionController::Instance()->EndAction(false);
+    }
+    ASSERT_FALSE(ActionController::Instance()->Active());
+    w_.Step(60);
+    player().Shoot({270, 480}, true);
+    EXPECT_EQ(Count("shot"), 0);
+  }
+}
+
 TEST_F(Character, HoldingFiresOnlyWhenTheCooldownAllows) {
   ActionController::Instance()->StartAction(&ActionAt("P2"));
   w_.Step(40);

@@ -7,8 +7,10 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
 #include "game/game.h"
 #include "support/test_world.h"
+#include "ui/animated_ui_panel.h"
 #include "ui/invoker.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_health.h"
@@ -56,6 +58,38 @@ TEST_F(Screens, StartClosesTheMenuShowsTheGameAndWinNamesTheLevelJustPlayed) {
   EXPECT_TRUE(Active("/UI/WinPanel"));
   EXPECT_EQ(Text("/UI/WinPanel/WinLevelText"), "COMPLETE\nLEVEL 1");
   EXPECT_EQ(engine::Prefs().GetInt("level"), 1);
+}
+
+TEST_F(Screens, AScreenOpenedAgainPlaysItsOpeningAnimationAndResponds) {
+  ASSERT_TRUE(w_.Load("level1")) << w_.Errors();
+  auto* menu = w_.Get("/UI/MenuPanel").GetComponent<railshot::AnimatedUIPanel>();
+  auto* group = w_.Get("/UI/MenuPanel").GetComponent<engine::CanvasGroup>();
+  w_.Step(20);
+  // Opened again once closed, and again while still closing.
+  for (int closingFrames : {30, 5}) {
+    SCOPED_TRACE(closingFrames);
+    menu->Close();
+    w_.Step(closingFrames);
+    menu->Open();
+    w_.Step(20);
+    EXPECT_TRUE(Active("/UI/MenuPanel"));
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+    EXPECT_TRUE(group->interactable);
+  }
+}
+
+TEST_F(Screens, TheLevelSelectShowsWithTheMenuAndNeverCoversTheTouchArea) {
+  ASSERT_TRUE(w_.Load("level1")) << w_.Errors();
+  w_.Step(20);
+  const engine::Vec2 lowerRight{500, 30};
+  engine::GameObject* hit = engine::UiHit(w_.world(), lowerRight);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Name(), "DebugLevelSelect");
+  UIController::Instance()->OnStart_BtnClick();
+  w_.Step(30);
+  hit = engine::UiHit(w_.world(), lowerRight);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Name(), "Touch");  // a tap there fires
 }
 
 TEST_F(Screens, TheLoseScreenOpensOneRealSecondLaterEvenInDeepSlowMotion) {
@@ -128,6 +162,24 @@ TEST_F(Screens, DelayedCallsRunInOrderOnRealTimeAndChainedOnesWaitAnUpdate) {
   EXPECT_EQ(calls.log, (std::vector<std::string>{"chain"}));
   w_.Step();
   EXPECT_EQ(calls.log, (std::vector<std::string>{"chain", "second"}));
+}
+
+TEST_F(Screens, ADelayedCallOfOneSecondRunsSixtyFramesLaterFromAnyFrame) {
+  // Sums of 1/60 s drift above and below whole seconds; the call must not be a frame late at some of them.
+  Calls calls;
+  w_.Step();
+  for (int start = 0; start < 400; start += 7) {
+    SCOPED_TRACE(start);
+    calls.log.clear();
+    railshot::Invoker::InvokeDelayed(w_.world(), railshot::Invokable::Bind<&Calls::First>(&calls), 1.0f);
+    int frames = 0;
+    while (calls.log.empty() && frames < 100) {
+      w_.Step();
+      ++frames;
+    }
+    EXPECT_EQ(frames, 60);
+    w_.Step(7 - frames % 7);
+  }
 }
 
 TEST_F(Screens, TheLevelSelectListsAllButTheLastSceneAndLoadsThePick) {

@@ -137,6 +137,11 @@ void Animator::Play(const std::string& state) {
   Enter(index);
 }
 
+void Animator::PlayDefaultState() {
+  const AnimatorController* ctl = Controller();
+  if (ctl && state_ != ctl->DefaultState()) Enter(ctl->DefaultState());
+}
+
 bool Animator::IsInState(std::string_view state) const { return state_ >= 0 && CurrentStateName() == state; }
 
 void Animator::Rebind() {

@@ -48,6 +48,8 @@ class Animator : public Component {
   /// Jumps to a state at time 0 (its time-0 events fire in the next step 8); unknown names are ignored
   /// with a message once on stderr.
   void Play(const std::string& state);
+  /// Jumps to the controller's default state at time 0, unless it is already the current state.
+  void PlayDefaultState();
   /// True when the current state has this name.
   bool IsInState(std::string_view state) const;
   /// Resolves the clips' targets again, after objects below the animator were added or renamed.

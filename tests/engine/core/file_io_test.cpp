@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace engine {
 namespace {
@@ -44,11 +45,12 @@ TEST(FileIo, ReadsOnlyRegularFilesWithinTheCap) {
 }
 
 TEST(FileIo, AFileWithoutReadPermissionIsUnreadableNotMissing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   test::TempFolder dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // the folder itself stays open to everyone
   test::WriteBytes(dir / "locked.json", "{}");
   ASSERT_EQ(::chmod((dir / "locked.json").c_str(), 0), 0);
-  EXPECT_EQ(ReadRegularFile(dir / "locked.json", 1000).status, Status::kUnreadable);
+  EXPECT_TRUE(test::AsUnprivilegedUser(
+      [&] { return ReadRegularFile(dir / "locked.json", 1000).status == Status::kUnreadable; }));
 }
 
 TEST(FileIo, OutputsAreRegularFilesNewFilesOrStandardOutput) {
