@@ -85,16 +85,8 @@ void PlayerCam::Start() {
   _offsetPosition = transform().LocalPosition();
   _offsetDistance = engine::Length(_offsetPosition);
   transform().SetParent(nullptr, true);
-  Game::OnStartGameAction.Subscribe<&PlayerCam::Game_OnStartGameAction>(this);
-  Game::OnWinGameAction.Subscribe<&PlayerCam::Game_OnFinishGameAction>(this);
-  subscribed_ = true;
-}
-
-void PlayerCam::OnDestroy() {
-  if (!subscribed_) return;
-  Game::OnStartGameAction.Unsubscribe<&PlayerCam::Game_OnStartGameAction>(this);
-  Game::OnWinGameAction.Unsubscribe<&PlayerCam::Game_OnFinishGameAction>(this);
-  subscribed_ = false;
+  Subscribe<&PlayerCam::Game_OnStartGameAction>(Game::OnStartGameAction);
+  Subscribe<&PlayerCam::Game_OnFinishGameAction>(Game::OnWinGameAction);
 }
 
 void PlayerCam::LateUpdate(const engine::Frame&) {

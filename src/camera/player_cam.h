@@ -39,8 +39,6 @@ class PlayerCam : public engine::Component {
   void Start() override;
   /// Hook 5: places the rig for its state.
   void LateUpdate(const engine::Frame& f) override;
-  /// Hook 6: stops listening to the game.
-  void OnDestroy() override;
 
   /// The character nears an encounter: turns to it, only while following.
   void LookAt(Actions::Action* action);
@@ -144,7 +142,6 @@ class PlayerCam : public engine::Component {
  private:
   engine::Vec3 heldPosition_{0, 0, 0};
   engine::Quat heldRotation_ = engine::kIdentity;
-  bool subscribed_ = false;
 };
 
 }  // namespace railshot

@@ -32,12 +32,7 @@ void DebugLevelSelect::CreateList() {
 void DebugLevelSelect::Start() {
   CreateList();
   _dropdown->SetValue(world().CurrentSceneIndex() - 1);
-  _dropdown->OnValueChanged.Subscribe<&DebugLevelSelect::OnValueChanged>(this);
-  listening_ = true;
-}
-
-void DebugLevelSelect::OnDestroy() {
-  if (listening_ && _dropdown) _dropdown->OnValueChanged.Unsubscribe<&DebugLevelSelect::OnValueChanged>(this);
+  Subscribe<&DebugLevelSelect::OnValueChanged>(*_dropdown, _dropdown->OnValueChanged);
 }
 
 void DebugLevelSelect::OnValueChanged(int option) { world().LoadScene(option + 1); }

@@ -22,8 +22,6 @@ class DebugLevelSelect : public engine::Component {
 
   /// Before the first frame: fills the list, selects the current level, then listens for picks.
   void Start() override;
-  /// Hook 6: stops listening.
-  void OnDestroy() override;
 
  private:
   void CreateList();
@@ -31,7 +29,6 @@ class DebugLevelSelect : public engine::Component {
   static std::string GetSceneName(const engine::World& world, int index);
 
   engine::Ref<engine::Dropdown> _dropdown;
-  bool listening_ = false;
 };
 
 }  // namespace railshot

@@ -83,19 +83,11 @@ void Player::Awake() {
 }
 
 void Player::Start() {
-  Game::OnStartGameAction.Subscribe<&Player::Game_OnStartGameAction>(this);
-  Actions::ActionController::OnStartAction.Subscribe<&Player::ActionController_OnStartAction>(this);
-  Actions::ActionController::OnEndAction.Subscribe<&Player::ActionController_OnEndAction>(this);
-  subscribed_ = true;
+  Subscribe<&Player::Game_OnStartGameAction>(Game::OnStartGameAction);
+  Subscribe<&Player::ActionController_OnStartAction>(Actions::ActionController::OnStartAction);
+  Subscribe<&Player::ActionController_OnEndAction>(Actions::ActionController::OnEndAction);
   _pathMover->SetPosition(0);
   StartRoutine(StartDelay());
-}
-
-void Player::OnDestroy() {
-  if (!subscribed_) return;
-  Game::OnStartGameAction.Unsubscribe<&Player::Game_OnStartGameAction>(this);
-  Actions::ActionController::OnStartAction.Unsubscribe<&Player::ActionController_OnStartAction>(this);
-  Actions::ActionController::OnEndAction.Unsubscribe<&Player::ActionController_OnEndAction>(this);
 }
 
 engine::Routine Player::StartDelay() {

@@ -41,8 +41,6 @@ class Player : public engine::Component {
   void Start() override;
   /// Every frame while alive: breaks glass straight ahead.
   void Update(const engine::Frame& f) override;
-  /// Hook 6: stops listening.
-  void OnDestroy() override;
 
   /// An encounter comes within reach: the camera starts turning to it.
   void StartPreAction(Actions::Action* action);
@@ -87,7 +85,6 @@ class Player : public engine::Component {
   bool _alive = true;
   float _curHp = 0;
   bool _readyToShoot = false;
-  bool subscribed_ = false;
   engine::RoutineHandle readyRoutine_;
 };
 

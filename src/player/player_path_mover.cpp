@@ -19,15 +19,9 @@ void PlayerPathMover::Declare(engine::TypeBuilder<PlayerPathMover>& t) {
 
 void PlayerPathMover::Init(Player* player) {
   _player = player;
-  OnChangePointWithNextAction.Subscribe<&PlayerPathMover::PathMover_OnChangePointAction>(this);
-  OnEndPathAction.Subscribe<&PlayerPathMover::PathMover_OnEndPathAction>(this);
-  OnMoving.Subscribe<&PlayerPathMover::PathMover_OnMoving>(this);
-}
-
-void PlayerPathMover::OnDestroy() {
-  OnChangePointWithNextAction.Unsubscribe<&PlayerPathMover::PathMover_OnChangePointAction>(this);
-  OnEndPathAction.Unsubscribe<&PlayerPathMover::PathMover_OnEndPathAction>(this);
-  OnMoving.Unsubscribe<&PlayerPathMover::PathMover_OnMoving>(this);
+  Subscribe<&PlayerPathMover::PathMover_OnChangePointAction>(*this, OnChangePointWithNextAction);
+  Subscribe<&PlayerPathMover::PathMover_OnEndPathAction>(*this, OnEndPathAction);
+  Subscribe<&PlayerPathMover::PathMover_OnMoving>(*this, OnMoving);
 }
 
 engine::Vec3 PlayerPathMover::DirectionAtDistance(float addDistance) const {

@@ -18,8 +18,6 @@ class PlayerPathMover : public PathMover {
 
   /// Called by the character when it is created: subscribes to this mover's own events.
   void Init(Player* player);
-  /// Hook 6: stops listening to its own events.
-  void OnDestroy() override;
   /// The path's direction at the travelled distance + addDistance (zero at the very end).
   engine::Vec3 DirectionAtDistance(float addDistance) const;
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/core/subscriptions.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -51,6 +52,18 @@ class Component {
   /// Drops every routine of this component.
   void StopAllRoutines();
 
+  /// Subscribes `Method` of this component to an event that outlives it (a static event) until the
+  /// component is destroyed: the world unsubscribes it right after OnDestroy.
+  template <auto Method, class... Args>
+  void Subscribe(Event<Args...>& event) {
+    subscriptions_.Add<Method>(event, Listener<Method>());
+  }
+  /// The same for an event of `source` (another component, or this one); skipped at the end if it is gone.
+  template <auto Method, class... Args>
+  void Subscribe(const Component& source, Event<Args...>& event) {
+    subscriptions_.Add<Method>(event, Listener<Method>(), source.Life());
+  }
+
   template <class T>
   T* GetComponent() const;
   template <class T>
@@ -83,6 +96,19 @@ class Component {
   friend class Scheduler;
   friend struct LoaderAccess;
 
+  template <class M>
+  struct MemberOf;
+  template <class R, class C, class... A>
+  struct MemberOf<R (C::*)(A...)> {
+    using Type = C;
+  };
+  template <auto Method>
+  auto* Listener() {
+    using T = typename MemberOf<decltype(Method)>::Type;
+    static_assert(std::is_base_of_v<Component, T>, "a handler is a method of the subscribing component");
+    return static_cast<T*>(this);
+  }
+
   GameObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   std::shared_ptr<LifeToken> life_;
@@ -93,6 +119,7 @@ class Component {
   bool destroyed_ = false;
   bool enableDelivered_ = false;  // OnEnable ran and OnDisable has not
   std::vector<uint32_t> routineSlots_;
+  Subscriptions subscriptions_;
 };
 
 /// The hooks that class T overrides, found from the types of its member function pointers.

@@ -248,6 +248,7 @@ void World::DestroyTree(GameObject* o) {
     c->destroyed_ = true;
     if (c->awoken_) c->OnDestroy();
     scheduler_.StopAll(c.get());  // OnDestroy may not start new ones, but be sure
+    c->subscriptions_.Clear();
     c->life_->alive = false;
   }
   for (Transform* child : o->transform_.Children()) DestroyTree(&child->gameObject());
@@ -291,6 +292,7 @@ void World::StepRemovals() {
       c->destroyed_ = true;
       if (c->awoken_) c->OnDestroy();
       scheduler_.StopAll(c);
+      c->subscriptions_.Clear();
       c->life_->alive = false;
       auto& comps = c->object_->components_;
       auto it = std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; });

@@ -182,3 +182,44 @@ TEST_F(Lifecycle, FindingCompanionsOnSelfDescendantsAndAncestors) {
 }
 
 }  // namespace
+
+namespace subscriptions {
+
+// Listens to a static event and to an event of another component for as long as it exists.
+struct Source : engine::Component {
+  engine::Event<int> OnValue;
+};
+struct Listener : engine::Component {
+  static inline engine::Event<> OnGlobal;
+  engine::Ref<Source> source;
+  int heard = 0;
+  void Start() override {
+    Subscribe<&Listener::Global>(OnGlobal);
+    Subscribe<&Listener::Value>(*source, source->OnValue);
+  }
+  void Global() { ++heard; }
+  void Value(int v) { heard += v; }
+};
+
+TEST(Subscriptions, AComponentsSubscriptionsEndWithItEvenWhenTheSourceWentFirst) {
+  test::TestWorld w;
+  auto& source = w->CreateObject("Source").AddComponent<Source>();
+  auto& listener = w->CreateObject("Listener").AddComponent<Listener>();
+  listener.source = &source;
+  w.Step();
+  Listener::OnGlobal.Raise();
+  source.OnValue.Raise(10);
+  EXPECT_EQ(listener.heard, 11);
+  EXPECT_EQ(source.OnValue.Count(), 1u);
+
+  // The source is freed first; then the listener goes: it must not touch the freed event.
+  w->Destroy(&source.gameObject());
+  w.Step(2);
+  w->Destroy(&listener.gameObject());
+  EXPECT_EQ(Listener::OnGlobal.Count(), 1u);  // removal is at the end of the frame
+  w.Step();
+  EXPECT_EQ(Listener::OnGlobal.Count(), 0u);
+  Listener::OnGlobal.Raise();  // nothing left to call
+}
+
+}  // namespace subscriptions
