@@ -4,6 +4,7 @@
 
 #include "alloc_counter.h"
 #include "engine/core/world.h"
+#include "engine/world/create_world.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ engine::Routine EveryFrame(int* counter) {
 }
 
 void Frame(benchmark::State& state, bool routinesResume) {
-  engine::World world;
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld();
+  engine::World& world = *owned;
   int resumed = 0;
   std::vector<engine::Component*> hosts;
   for (int i = 0; i < 10000; ++i) {

@@ -9,6 +9,7 @@
 #include "alloc_counter.h"
 #include "app/sim_runner.h"
 #include "engine/core/world.h"
+#include "engine/world/create_world.h"
 #include "path/control_point.h"
 #include "path/path.h"
 #include "path/path_point.h"
@@ -65,7 +66,8 @@ class SmoothPathWorld {
     return h.transform();
   }
 
-  engine::World world_;
+  std::unique_ptr<engine::World> owned_ = engine::CreateWorld();
+  engine::World& world_ = *owned_;
   Path* path_ = nullptr;
 };
 

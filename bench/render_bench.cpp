@@ -14,6 +14,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen_gl_context.h"
+#include "engine/world/create_world.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ void AddProps(engine::World& world) {
 void CollectBatches(benchmark::State& state) {
   engine::WorldConfig config;
   config.assetsDir = RAILSHOT_ASSETS_DIR;
-  engine::World world(std::move(config));
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld(std::move(config));
+  engine::World& world = *owned;
   AddProps(world);
   world.RunFrame();
   engine::DrawList list;
@@ -90,7 +92,8 @@ void DrawFrame(benchmark::State& state) {
     return;
   }
   config.services.renderer = std::move(owned);
-  engine::World world(std::move(config));
+  const std::unique_ptr<engine::World> ownedWorld = engine::CreateWorld(std::move(config));
+  engine::World& world = *ownedWorld;
   world.LoadScene("level1");  // its menu is the UI on top
   world.RunFrame();
 

@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "engine/world/create_world.h"
 
 namespace railshot {
 
@@ -58,7 +59,8 @@ int CheckFiles(const std::vector<std::string>& files, const std::string& assetsD
   RegisterAll();
   engine::WorldConfig config;
   config.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : assetsDir;
-  engine::World world(std::move(config));
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld(std::move(config));
+  engine::World& world = *owned;
   std::vector<engine::LoadError> errors = world.LoadErrors();
   for (const std::string& f : files) world.Loader().Check(f, errors);
   for (const auto& e : errors) out << e.ToString() << '\n';

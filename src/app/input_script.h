@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/json.h"
-#include "engine/platform/window.h"
-#include "engine/scene/load_error.h"
+#include "engine/core/load_error.h"
+#include "engine/core/window.h"
 
 namespace engine {
 class World;

@@ -12,6 +12,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/png_image.h"
 #include "engine/store/data_dir.h"
+#include "engine/world/create_world.h"
 
 namespace railshot {
 

@@ -10,11 +10,12 @@
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
-#include "engine/register_engine.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/watch.h"
 #include "engine/store/pref_store.h"
 #include "engine/store/settings.h"
+#include "engine/world/create_world.h"
+#include "engine/world/register_engine.h"
 #include "game/register.h"
 
 namespace railshot {
@@ -100,7 +101,8 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
     result.errors.push_back({"railshot", "", "", "", "", hostError});
     return result;
   }
-  engine::World world(std::move(config));
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld(std::move(config));
+  engine::World& world = *owned;
   scripted->Attach(&world);
   engine::AnalyticsService().SetObserver([&world](const std::string& name, const engine::Json& params) {
     world.trace().Event("analytics", [&](engine::Json& j) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/input_script.h"
-#include "engine/scene/load_error.h"
+#include "engine/core/load_error.h"
 
 namespace engine {
 class World;

@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/png_image.h"
+#include "engine/world/create_world.h"
 #include "support/probe.h"
 #include "support/test_world.h"
 
@@ -223,7 +224,8 @@ TEST_F(DesktopWindow, AMouseClickLandsOnTheButtonUnderItInAWorld) {
   engine::WorldConfig config;
   config.assetsDir = test::Fixture("assets");
   config.services.window = std::move(window_);
-  engine::World world(std::move(config));
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld(std::move(config));
+  engine::World& world = *owned;
   world.LoadScene(test::Fixture("desktop/corners.json"));
   world.RunFrame();
   ASSERT_FALSE(world.Failed());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/world/create_world.h"
 
 namespace test {
 
@@ -29,7 +30,7 @@ class TestWorld {
     clock_ = clock.get();
     config.clock = std::move(clock);
     config.seed = seed;
-    world_ = std::make_unique<engine::World>(std::move(config));
+    world_ = engine::CreateWorld(std::move(config));
   }
 
   engine::World& world() { return *world_; }

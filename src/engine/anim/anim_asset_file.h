@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/json.h"
+#include "engine/core/load_error.h"
 #include "engine/scene/field_traits.h"
 #include "engine/scene/json_source.h"
-#include "engine/scene/load_error.h"
 #include "engine/scene/scene_list.h"
 
 namespace engine {

@@ -7,6 +7,14 @@
 
 namespace engine {
 
+namespace {
+TypeLookup typeLookup = nullptr;
+}  // namespace
+
+void SetTypeLookup(TypeLookup lookup) { typeLookup = lookup; }
+
+const TypeInfo* FindTypeInfo(const std::type_info& type) { return typeLookup ? typeLookup(type) : nullptr; }
+
 Component::Component() : life_(std::make_shared<LifeToken>()) {}
 
 Component::~Component() { life_->alive = false; }

@@ -133,7 +133,11 @@ constexpr uint8_t HooksOf() {
   return h;
 }
 
-/// The registered description of a C++ class, or null.
+/// Where the registered description of a C++ class is found: the field registry installs itself here, so
+/// the core never depends on it.
+using TypeLookup = const TypeInfo* (*)(const std::type_info& type);
+void SetTypeLookup(TypeLookup lookup);
+/// The registered description of a C++ class, or null (also before any registry exists).
 const TypeInfo* FindTypeInfo(const std::type_info& type);
 
 }  // namespace engine

@@ -4,32 +4,23 @@
 
 #include <algorithm>
 
-#include "engine/physics/physics_world.h"
-#include "engine/platform/headless.h"
-#include "engine/scene/loader.h"
-#include "engine/scene/scene_list.h"
-#include "engine/scene/templates.h"
+#include "engine/core/assert.h"
 
 namespace engine {
 
-World::World(WorldConfig config)
-    : assetsDir_(std::move(config.assetsDir)),
-      clock_(config.clock ? std::move(config.clock) : std::make_unique<FixedClock>(1.0 / 60.0)),
-      services_(std::move(config.services)),
-      physics_(std::make_unique<PhysicsWorld>()),
-      scenes_(std::make_unique<SceneList>()),
-      layers_(std::make_unique<LayerTable>()),
-      templates_(std::make_unique<TemplateLibrary>(assetsDir_ + "/templates")),
-      random_(config.seed) {
-  if (!services_.window) services_.window = std::make_unique<HeadlessWindow>();
-  if (!services_.renderer) services_.renderer = std::make_unique<HeadlessRenderer>();
-  if (!services_.audio) services_.audio = std::make_unique<HeadlessAudio>();
-  loader_ = std::make_unique<SceneLoader>(*this, *layers_, *templates_);
+World::World(std::unique_ptr<Clock> clock, uint64_t seed, std::string assetsDir)
+    : assetsDir_(std::move(assetsDir)),
+      clock_(clock ? std::move(clock) : std::make_unique<FixedClock>(1.0 / 60.0)),
+      random_(seed) {
   trace_.SetClock(&time_);
-  if (!assetsDir_.empty()) {
-    scenes_->Load(assetsDir_, assetErrors_);
-    layers_->Load(assetsDir_, loadErrors_);
-  }
+}
+
+void World::Install(WorldServices services) {
+  RS_ASSERT(!services_.sceneSource, "a world's services are installed once");
+  RS_ASSERT(services.physicsStage && services.physics && services.sceneSource && services.loader &&
+                services.scenes && services.window && services.renderer && services.audio,
+            "a world needs every service");
+  services_ = std::move(services);
 }
 
 World::~World() {
@@ -46,10 +37,7 @@ void World::LoadScene(int index) { request_ = {true, index, {}}; }
 void World::LoadScene(const std::string& nameOrFile) { request_ = {true, -1, nameOrFile}; }
 
 const ObjectTemplate* World::FindTemplate(const std::string& name) {
-  std::vector<LoadError> errors;
-  ObjectTemplate* tpl = templates_->Get(name, errors);
-  if (!tpl || !loader_->CheckTemplate(*tpl, errors)) return nullptr;
-  return tpl;
+  return services_.sceneSource->FindTemplate(name);
 }
 
 void World::StepLoadScene() {
@@ -57,30 +45,14 @@ void World::StepLoadScene() {
   const SceneRequest req = std::move(request_);
   request_ = {};
 
-  std::string file;
-  std::string name;
-  int index = req.index;
-  if (index >= 0 || req.nameOrFile.empty()) {
-    if (!assetErrors_.empty()) {
-      loadErrors_.insert(loadErrors_.end(), assetErrors_.begin(), assetErrors_.end());
-      return;
-    }
-    if (index < 0 || index >= scenes_->Count()) {
-      loadErrors_.push_back({assetsDir_ + "/scenes.json", "", "", "", "",
-                             "no scene at index " + std::to_string(index) + " (the list has " +
-                                 std::to_string(scenes_->Count()) + ")"});
-      return;
-    }
-    name = scenes_->Name(index);
-    file = scenes_->File(index);
-  } else if (const int listed = scenes_->IndexOf(req.nameOrFile); listed >= 0) {
-    index = listed;
-    name = req.nameOrFile;
-    file = scenes_->File(index);
-  } else {
-    file = req.nameOrFile;
-    name = file;
+  SceneChoice choice;
+  std::vector<LoadError> errors;
+  if (!services_.sceneSource->Choose(req.index, req.nameOrFile, choice, errors)) {
+    loadErrors_.insert(loadErrors_.end(), errors.begin(), errors.end());
+    return;
   }
+  const std::string& name = choice.name;
+  const int index = choice.index;
 
   const std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) {
@@ -95,8 +67,9 @@ void World::StepLoadScene() {
     j["scene"] = name;
     j["index"] = index;
   });
-  std::vector<LoadError> errors;
-  if (!loader_->LoadScene(file, errors)) loadErrors_.insert(loadErrors_.end(), errors.begin(), errors.end());
+  if (!services_.sceneSource->Load(choice.file, errors)) {
+    loadErrors_.insert(loadErrors_.end(), errors.begin(), errors.end());
+  }
 }
 
 // ---- objects ----
@@ -111,7 +84,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
 }
 
 GameObject* World::Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent) {
-  return loader_->Instantiate(tpl, position, rotation, parent);
+  return services_.sceneSource->Instantiate(tpl, position, rotation, parent);
 }
 
 void World::AddObject(std::unique_ptr<GameObject> object) {
@@ -384,9 +357,9 @@ void World::RunFrame() {
   StepLoadScene();                     // 1
   time_.Advance(clock_->NextDelta());  // 2
   scheduler_.SetNow(time_.FrameCount(), time_.GameTime(), time_.RealTime());
-  StepStart();                                          // 3
-  physics_->Advance(time_.Delta(), time_.FixedStep());  // 4
-  services_.window->Poll(input_);                       // 5
+  StepStart();                                                        // 3
+  services_.physicsStage->Advance(time_.Delta(), time_.FixedStep());  // 4
+  services_.window->Poll(input_);                                     // 5
   input_.Deliver(pointerHandler_);
   StepUpdate();                                                                         // 6
   scheduler_.ResumeFrameWaits(time_.FrameCount(), time_.GameTime(), time_.RealTime());  // 7

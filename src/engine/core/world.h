@@ -1,61 +1,68 @@
 // The world: every scene object, the frame loop in its fixed order, the clocks, routines, removal and scene
-// loads. Scene files are read by the loader; windows, drawing, sound and physics sit behind their own
-// interfaces.
+// loads. Physics, scene files, windows, drawing and sound sit behind the interfaces the frame loop drives;
+// engine/world assembles a world with their real or headless sides.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/audio_device.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
+#include "engine/core/load_error.h"
 #include "engine/core/random.h"
+#include "engine/core/renderer.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
-#include "engine/platform/audio_device.h"
-#include "engine/platform/renderer.h"
-#include "engine/platform/window.h"
-#include "engine/scene/load_error.h"
+#include "engine/core/window.h"
+#include "engine/core/world_services.h"
 
 namespace engine {
 
-class LayerTable;
+// Named here only as the types of the accessors below; their own layers define them.
 class ObjectTemplate;
-class SceneLoader;
-class TemplateLibrary;
 class PhysicsWorld;
 class SceneList;
+class SceneLoader;
 
-/// The platform services a world runs with; null members get their headless sides.
-struct Services {
+/// What a world runs with besides its objects, installed once by its assembly (engine/world). The plain
+/// pointers are views into the owned services, typed for the code that uses them.
+struct WorldServices {
+  std::unique_ptr<PhysicsStage> physicsStage;
+  PhysicsWorld* physics = nullptr;
+  std::unique_ptr<SceneSource> sceneSource;
+  SceneLoader* loader = nullptr;
+  const SceneList* scenes = nullptr;
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<AudioDevice> audio;
 };
 
-/// Everything a world needs to start.
-struct WorldConfig {
-  std::string assetsDir;         ///< holds scenes.json, layers.json, scenes/ and templates/
-  std::unique_ptr<Clock> clock;  ///< real deltas; a fixed 1/60 s clock when null
-  uint64_t seed = 0;             ///< the random stream's seed
-  Services services;
-};
-
 /// Owns the scene objects and runs frames.
 class World {
  public:
-  explicit World(WorldConfig config = {});
+  /// A world with no objects yet; `clock` gives the real deltas, `seed` seeds the random stream, and
+  /// `assetsDir` holds the scene list, the layer names, the scenes and the templates.
+  World(std::unique_ptr<Clock> clock, uint64_t seed, std::string assetsDir);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
   /// Runs one frame, steps 1 to 12.
   void RunFrame();
+  /// Installs the services; once, before the first frame.
+  void Install(WorldServices services);
+
   /// True once a scene load failed; the errors say why and nothing of that scene started.
   bool Failed() const { return !loadErrors_.empty(); }
   const std::vector<LoadError>& LoadErrors() const { return loadErrors_; }
+  /// Adds problems found while assembling the world (a damaged layer file); the first frame then fails.
+  void AddLoadErrors(const std::vector<LoadError>& errors) {
+    loadErrors_.insert(loadErrors_.end(), errors.begin(), errors.end());
+  }
   /// Asks the program to stop after this frame with an exit code and a reason for the player.
   void RequestQuit(int exitCode, std::string reason) {
     quitRequested_ = true;
@@ -71,13 +78,13 @@ class World {
   void LoadScene(int index);
   /// Asks for a scene by its name in the scene list (or a path to a scene file).
   void LoadScene(const std::string& nameOrFile);
-  const SceneList& Scenes() const { return *scenes_; }
+  const SceneList& Scenes() const { return *services_.scenes; }
   /// Index in the scene list of the scene now loaded (-1 for a file outside the list).
   int CurrentSceneIndex() const { return currentIndex_; }
   const std::string& CurrentSceneName() const { return currentName_; }
   const std::string& AssetsDir() const { return assetsDir_; }
   /// The loader of this world's scene and template files.
-  SceneLoader& Loader() { return *loader_; }
+  SceneLoader& Loader() { return *services_.loader; }
   /// A template by name, checked (null after a fault; see LoadErrors of a check for why).
   const ObjectTemplate* FindTemplate(const std::string& name);
 
@@ -108,7 +115,7 @@ class World {
   Input& input() { return input_; }
   Trace& trace() { return trace_; }
   DebugDraw& debugDraw() { return debugDraw_; }
-  PhysicsWorld& physics() { return *physics_; }
+  PhysicsWorld& physics() { return *services_.physics; }
   Window& window() { return *services_.window; }
   Renderer& renderer() { return *services_.renderer; }
   AudioDevice& audio() { return *services_.audio; }
@@ -160,13 +167,7 @@ class World {
 
   std::string assetsDir_;
   std::unique_ptr<Clock> clock_;
-  Services services_;
-  std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<SceneList> scenes_;
-  std::unique_ptr<LayerTable> layers_;
-  std::unique_ptr<TemplateLibrary> templates_;
-  std::unique_ptr<SceneLoader> loader_;
-  std::vector<LoadError> assetErrors_;
+  WorldServices services_;
   Time time_;
   Random random_;
   Scheduler scheduler_;

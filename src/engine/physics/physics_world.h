@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/world_services.h"
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/field_traits.h"
@@ -32,20 +33,20 @@ struct RaycastHit {
 };
 
 /// The simulation that step 4 of every frame advances. Bullet stays behind this interface.
-class PhysicsWorld {
+class PhysicsWorld : public PhysicsStage {
  public:
   /// Most steps one frame may run, so that a long frame cannot spiral.
   static constexpr int kMaxStepsPerFrame = 8;
 
   PhysicsWorld();
-  ~PhysicsWorld();
+  ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   /// Frame step 4: takes kinematic and plain placements from their transforms, adds the scaled frame time to
   /// the accumulator and runs one step of `fixedStep` while it holds one (none while `fixedStep` is 0), then
   /// writes the moved dynamic bodies back to their transforms. Returns the number of steps run.
-  int Advance(float scaledDelta, float fixedStep);
+  int Advance(float scaledDelta, float fixedStep) override;
   /// Steps run since the world was created.
   uint64_t StepCount() const { return steps_; }
   /// Time held in the accumulator, below one fixed step after Advance.

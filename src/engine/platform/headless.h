@@ -2,9 +2,9 @@
 // They keep the same contracts: a 540x960 screen, input only from scripts, frames counted, silence.
 #pragma once
 
-#include "engine/platform/audio_device.h"
-#include "engine/platform/renderer.h"
-#include "engine/platform/window.h"
+#include "engine/core/audio_device.h"
+#include "engine/core/renderer.h"
+#include "engine/core/window.h"
 
 namespace engine {
 

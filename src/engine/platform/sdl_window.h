@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/window.h"
+#include "engine/core/window.h"
 
 union SDL_Event;
 struct SDL_Window;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/renderer.h"
+#include "engine/core/renderer.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/painter_2d.h"
 #include "engine/render/render_settings.h"

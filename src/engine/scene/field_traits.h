@@ -14,9 +14,9 @@
 #include "engine/core/debug_draw.h"
 #include "engine/core/game_object.h"
 #include "engine/core/json.h"
+#include "engine/core/load_error.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
-#include "engine/scene/load_error.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/json.h"
-#include "engine/scene/load_error.h"
+#include "engine/core/load_error.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/load_error.h"
 #include "engine/math/math.h"
-#include "engine/scene/load_error.h"
 
 namespace engine {
 

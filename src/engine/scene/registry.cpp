@@ -42,7 +42,11 @@ Json TypeInfo::Defaults() const {
 }
 
 Registry& Registry::Instance() {
-  static Registry registry;
+  static Registry registry = [] {
+    // Components added in code find their declared types through the core's lookup.
+    SetTypeLookup([](const std::type_info& type) { return Instance().Find(type); });
+    return Registry();
+  }();
   return registry;
 }
 
@@ -89,7 +93,5 @@ std::vector<std::string> Registry::StaticEvents() const {
   for (const auto& [name, count] : staticEvents_) out.push_back(name);
   return out;
 }
-
-const TypeInfo* FindTypeInfo(const std::type_info& type) { return Registry::Instance().Find(type); }
 
 }  // namespace engine

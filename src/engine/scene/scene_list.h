@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/load_error.h"
+#include "engine/core/load_error.h"
 
 namespace engine {
 

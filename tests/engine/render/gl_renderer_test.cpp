@@ -19,6 +19,7 @@
 #include "engine/render/offscreen_gl_context.h"
 #include "engine/render/png_image.h"
 #include "engine/render/render_settings.h"
+#include "engine/world/create_world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -58,7 +59,7 @@ class GlRendering : public ::testing::Test {
     renderer_ = renderer.get();
     ASSERT_TRUE(renderer_->Ok()) << renderer_->Error();
     config.services.renderer = std::move(renderer);
-    world_ = std::make_unique<engine::World>(std::move(config));
+    world_ = engine::CreateWorld(std::move(config));
   }
 
   void Load(const std::string& scene) {

@@ -18,6 +18,7 @@
 #include "engine/ui/rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_input.h"
+#include "engine/world/create_world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -77,7 +78,7 @@ class SizedWorld {
     config.assetsDir = test::AssetsDir();
     config.clock = std::make_unique<engine::FixedClock>(1.0 / 60.0);
     config.services.window = std::make_unique<engine::HeadlessWindow>(size);
-    world_ = std::make_unique<engine::World>(std::move(config));
+    world_ = engine::CreateWorld(std::move(config));
   }
   bool Load(const std::string& file) {
     world_->LoadScene(file);

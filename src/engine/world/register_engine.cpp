@@ -1,6 +1,6 @@
 // The one list of the engine's component types, by subsystem.
 // Each subsystem declares its own types in its registration function.
-#include "engine/register_engine.h"
+#include "engine/world/register_engine.h"
 
 #include "engine/anim/anim_register.h"
 #include "engine/physics/physics_register.h"
