@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/input_script.h"
+#include "app/register_game.h"
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
@@ -16,7 +17,6 @@
 #include "engine/store/settings.h"
 #include "engine/world/create_world.h"
 #include "engine/world/register_engine.h"
-#include "game/register.h"
 
 namespace railshot {
 

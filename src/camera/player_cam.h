@@ -9,13 +9,12 @@
 #include "engine/core/curve.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "engine/scene/declare.h"
 #include "engine/scene/field_traits.h"
 #include "path/path_trigger.h"
 
 namespace engine {
 class Camera;
-template <class T>
-class TypeBuilder;
 }  // namespace engine
 
 namespace railshot {

@@ -5,11 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/curve.h"
 #include "engine/core/transform.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "engine/scene/declare.h"
 
 namespace railshot {
 

@@ -5,12 +5,11 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
 class Dropdown;
 class World;
-template <class T>
-class TypeBuilder;
 }  // namespace engine
 
 namespace railshot {

@@ -4,11 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "engine/scene/declare.h"
 
 namespace railshot {
 

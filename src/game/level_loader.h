@@ -3,11 +3,10 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
 class World;
-template <class T>
-class TypeBuilder;
 }  // namespace engine
 
 namespace railshot {

@@ -3,12 +3,8 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/scene/declare.h"
 #include "engine/ui/ui_input.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
 
 namespace railshot {
 

@@ -6,12 +6,8 @@
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 #include "engine/render/material.h"
+#include "engine/scene/declare.h"
 #include "engine/scene/field_traits.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
 
 namespace railshot {
 

@@ -4,12 +4,8 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/scene/declare.h"
 #include "engine/scene/field_traits.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
 
 namespace railshot {
 

@@ -3,11 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "engine/scene/declare.h"
 
 namespace railshot {
 

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
 class Animator;
 class CanvasGroup;
-template <class T>
-class TypeBuilder;
 }  // namespace engine
 
 namespace railshot {

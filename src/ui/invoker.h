@@ -6,11 +6,10 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
 class World;
-template <class T>
-class TypeBuilder;
 }  // namespace engine
 
 namespace railshot {

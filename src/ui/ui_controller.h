@@ -3,13 +3,12 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
 class CanvasGroup;
 class GameObject;
 class Text;
-template <class T>
-class TypeBuilder;
 }  // namespace engine
 
 namespace railshot {

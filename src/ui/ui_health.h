@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
 class Animator;
 class GameObject;
-template <class T>
-class TypeBuilder;
 }  // namespace engine
 
 namespace railshot {

@@ -5,11 +5,9 @@
 #include <memory>
 
 #include "engine/physics/collider.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
-
-template <class T>
-class TypeBuilder;
 
 /// A box of `size` around `center`.
 class BoxCollider : public Collider {

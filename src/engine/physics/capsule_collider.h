@@ -5,11 +5,9 @@
 #include <memory>
 
 #include "engine/physics/collider.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
-
-template <class T>
-class TypeBuilder;
 
 /// A capsule of `radius` and total `height` (caps included) along the object's x, y or z axis.
 class CapsuleCollider : public Collider {

@@ -7,13 +7,12 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
+#include "engine/scene/declare.h"
 
 class btConeTwistConstraint;
 
 namespace engine {
 
-template <class T>
-class TypeBuilder;
 class PhysicsWorld;
 class Rigidbody;
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/scene/declare.h"
 
 class btCompoundShape;
 class btDefaultMotionState;
@@ -14,8 +15,6 @@ class btRigidBody;
 
 namespace engine {
 
-template <class T>
-class TypeBuilder;
 class Collider;
 class PhysicsWorld;
 

@@ -5,11 +5,10 @@
 #include "engine/core/component.h"
 #include "engine/core/debug_draw.h"
 #include "engine/math/math.h"
+#include "engine/scene/declare.h"
 
 namespace engine {
 
-template <class T>
-class TypeBuilder;
 class World;
 
 /// A half-line: an origin and a unit direction.

@@ -13,8 +13,8 @@ namespace engine {
 
 void RegisterRenderComponents(Registry& registry) {
   registry.Register<ObjectRenderer>("Renderer");
-  registry.Register<MeshRenderer>("MeshRenderer", "Renderer");
-  registry.Register<FigureRenderer>("FigureRenderer", "Renderer");
+  registry.Register<MeshRenderer, ObjectRenderer>("MeshRenderer");
+  registry.Register<FigureRenderer, ObjectRenderer>("FigureRenderer");
   registry.Register<FigureBone>("FigureBone");
   registry.Register<Light>("Light");
   registry.Register<RenderSettings>("RenderSettings");

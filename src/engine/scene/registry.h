@@ -182,18 +182,19 @@ class Registry {
   /// The program's one registry.
   static Registry& Instance();
 
-  /// Registers class T under `name`, inheriting the fields of `base` (registered before), then runs
-  /// T::Declare. Registering a name twice keeps the first.
-  template <class T>
-  TypeInfo& Register(std::string name, std::string_view base = {}) {
+  /// Registers class T under `name`, inheriting the fields, operations and checks of `Base` (registered
+  /// before; `void` for none), then runs T::Declare. Registering a name twice keeps the first.
+  template <class T, class Base = void>
+  TypeInfo& Register(std::string name) {
+    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>, "a base type is a base class of T");
     if (TypeInfo* existing = FindMutable(name)) return *existing;
     auto info = std::make_unique<TypeInfo>();
     info->name_ = std::move(name);
     info->cppType_ = &typeid(T);
     info->factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info->hooks_ = HooksOf<T>();
-    if (!base.empty()) {
-      const TypeInfo* b = Find(base);
+    if constexpr (!std::is_void_v<Base>) {
+      const TypeInfo* b = Find(typeid(Base));
       RS_ASSERT(b, "a base type must be registered before the types that derive from it");
       info->base_ = b;
       info->fields_ = b->fields_;

@@ -1,6 +1,6 @@
 // The one list of the game's component types, registered in dependency order (bases first).
 // Each class declares its own fields in its Declare function.
-#include "game/register.h"
+#include "app/register_game.h"
 
 #include "camera/look_at_camera.h"
 #include "camera/player_cam.h"
@@ -56,7 +56,7 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<BSPath::ControlPoint>("BSPath.ControlPoint");
   registry.Register<SmoothPath>("SmoothPath");
   registry.Register<PathMover>("PathMover");
-  registry.Register<EnemyPathMover>("EnemyPathMover", "PathMover");
+  registry.Register<EnemyPathMover, PathMover>("EnemyPathMover");
   registry.Register<PathTrigger>("PathTrigger");
   // Encounters.
   registry.Register<Enemy>("Enemy");
@@ -73,7 +73,7 @@ void RegisterGameComponents(engine::Registry& registry) {
   // Time.
   registry.Register<TimeSlower>("TimeSlower");
   // The character.
-  registry.Register<PlayerPathMover>("PlayerPathMover", "PathMover");
+  registry.Register<PlayerPathMover, PathMover>("PlayerPathMover");
   registry.Register<PlayerAnimator>("PlayerAnimator");
   registry.Register<PlayerHandsIK>("PlayerHandsIK");
   registry.Register<PlayerFootsIK>("PlayerFootsIK");
