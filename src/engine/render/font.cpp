@@ -35,7 +35,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
   f->lineGap_ = static_cast<float>(gap);
 
   // Printable ASCII and Latin-1, baked once big enough for the title; smaller text samples the mipmaps.
-  f->atlas_.assign(static_cast<std::size_t>(f->atlasWidth_ * f->atlasHeight_), 0);
+  f->atlas_.assign(static_cast<std::size_t>(f->atlasWidth_) * static_cast<std::size_t>(f->atlasHeight_), 0);
   stbtt_pack_context pack;
   if (!stbtt_PackBegin(&pack, f->atlas_.data(), f->atlasWidth_, f->atlasHeight_, 0, 2, nullptr)) {
     error = "cannot start packing the font atlas";

@@ -17,6 +17,11 @@ namespace engine {
 
 namespace {
 
+// GL takes offsets into the bound buffer as pointers; this is the one place that turns one into the other.
+const void* BufferOffset(std::uintptr_t offset) {
+  return reinterpret_cast<const void*>(offset);  // NOLINT(performance-no-int-to-ptr): GL's own convention
+}
+
 constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -201,10 +206,10 @@ struct GlRenderer::Gpu {
                  mesh.Vertices().data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+                          BufferOffset(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+                          BufferOffset(offsetof(MeshVertex, normal)));
     for (GLuint i = 0; i < kInstanceAttributes; ++i) {
       glEnableVertexAttribArray(kInstanceLocation + i);
       glVertexAttribDivisor(kInstanceLocation + i, 1);
@@ -218,21 +223,19 @@ struct GlRenderer::Gpu {
     glBindBuffer(GL_ARRAY_BUFFER, instances);
     const auto base = static_cast<std::uintptr_t>(first * sizeof(DrawInstance));
     for (GLuint column = 0; column < 4; ++column) {
-      glVertexAttribPointer(
-          kInstanceLocation + column, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
-          reinterpret_cast<const void*>(base + offsetof(DrawInstance, model) + column * sizeof(Vec4)));
+      glVertexAttribPointer(kInstanceLocation + column, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                            BufferOffset(base + offsetof(DrawInstance, model) + column * sizeof(Vec4)));
     }
     for (GLuint column = 0; column < 3; ++column) {
-      glVertexAttribPointer(
-          kInstanceLocation + 4 + column, 3, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
-          reinterpret_cast<const void*>(base + offsetof(DrawInstance, normal) + column * sizeof(Vec4)));
+      glVertexAttribPointer(kInstanceLocation + 4 + column, 3, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                            BufferOffset(base + offsetof(DrawInstance, normal) + column * sizeof(Vec4)));
     }
     glVertexAttribPointer(kInstanceLocation + 7, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
-                          reinterpret_cast<const void*>(base + offsetof(DrawInstance, color)));
+                          BufferOffset(base + offsetof(DrawInstance, color)));
     glVertexAttribPointer(kInstanceLocation + 8, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
-                          reinterpret_cast<const void*>(base + offsetof(DrawInstance, specular)));
+                          BufferOffset(base + offsetof(DrawInstance, specular)));
     glVertexAttribPointer(kInstanceLocation + 9, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
-                          reinterpret_cast<const void*>(base + offsetof(DrawInstance, emission)));
+                          BufferOffset(base + offsetof(DrawInstance, emission)));
   }
 };
 
@@ -254,8 +257,7 @@ GlRenderer::GlRenderer() : gpu_(std::make_unique<Gpu>()) {
   glBindBuffer(GL_ARRAY_BUFFER, gpu_->paintVbo);
   const auto attribute = [](GLuint location, GLint size, std::size_t offset) {
     glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(PaintVertex),
-                          reinterpret_cast<const void*>(offset));
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(PaintVertex), BufferOffset(offset));
   };
   attribute(0, 2, offsetof(PaintVertex, position));
   attribute(1, 2, offsetof(PaintVertex, uv));
@@ -467,7 +469,7 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
   if (!Ok() || width_ <= 0 || height_ <= 0) return false;
   width = width_;
   height = height_;
-  rgba.resize(static_cast<std::size_t>(width * height * 4));
+  rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;

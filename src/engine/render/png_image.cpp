@@ -29,7 +29,7 @@ bool RgbaImage::ReadPng(const std::string& path) {
   if (!data) return false;
   width = w;
   height = h;
-  pixels.resize(static_cast<std::size_t>(w * h * 4));
+  pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   const std::size_t stride = static_cast<std::size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
     std::copy(data + static_cast<std::size_t>(h - 1 - y) * stride,
@@ -45,7 +45,7 @@ RgbaImage RgbaImage::Downscaled(int factor) const {
   if (factor < 1) return out;
   out.width = width / factor;
   out.height = height / factor;
-  out.pixels.assign(static_cast<std::size_t>(out.width * out.height * 4), 0);
+  out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4, 0);
   const int area = factor * factor;
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
@@ -54,8 +54,10 @@ RgbaImage RgbaImage::Downscaled(int factor) const {
         for (int dy = 0; dy < factor; ++dy) {
           for (int dx = 0; dx < factor; ++dx) sum += At(x * factor + dx, y * factor + dy)[c];
         }
-        out.pixels[static_cast<std::size_t>((y * out.width + x) * 4 + c)] =
-            static_cast<uint8_t>((sum + area / 2) / area);
+        out.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                    static_cast<std::size_t>(x)) *
+                       4 +
+                   static_cast<std::size_t>(c)] = static_cast<uint8_t>((sum + area / 2) / area);
       }
     }
   }
