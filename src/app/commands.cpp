@@ -5,8 +5,12 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <limits>
+#include <string_view>
+#include <type_traits>
 
 #include "app/play.h"
 #include "app/sim_runner.h"
@@ -22,10 +26,97 @@ namespace {
 // Playing with no display runs the scene list headless for this long.
 constexpr int kHeadlessPlayFrames = 1800;
 
+// What a numeric option accepts; `aboveLow` refuses the low end itself (a delta must be more than 0).
+template <class T>
+struct Range {
+  T low;
+  T high;
+  bool aboveLow = false;
+};
+
+constexpr Range<int> kFrameRange{0, std::numeric_limits<int>::max()};
+constexpr Range<uint64_t> kSeedRange{0, std::numeric_limits<uint64_t>::max()};
+constexpr Range<double> kDeltaRange{0.0, kMaxRunDelta, true};
+constexpr Range<int> kWindowSideRange{64, 16384};
+
+// A value as it goes into a one-line message: control characters escaped, anything long cut short.
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  if (text.empty()) return "\"\"";
+  std::string s;
+  for (const char c : text.substr(0, kLongest)) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      s += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    } else {
+      s += c;
+    }
+  }
+  if (text.size() > kLongest) s += "...";
+  return s;
+}
+
+template <class T>
+std::string RangeWords(const Range<T>& r) {
+  if (r.aboveLow) return fmt::format("more than {}, at most {}", r.low, r.high);
+  return fmt::format("{} to {}", r.low, r.high);
+}
+
+// Plain decimal `text` (no sign for unsigned values, no hex, no spaces) to a number within `range`. Returns
+// "" with `out` set, or what is wrong with `out` untouched: "not a whole number", "out of range (0 to 9)".
+template <class T>
+std::string NumberProblem(std::string_view text, const Range<T>& range, T& out) {
+  constexpr bool whole = std::is_integral_v<T>;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  T value{};
+  std::from_chars_result res{};
+  if constexpr (whole) {
+    // from_chars refuses a minus sign for unsigned values; "-1" is still a whole number, only too small.
+    if (std::is_unsigned_v<T> && text.size() > 1 && text[0] == '-') {
+      long long negative = 0;
+      const auto neg = std::from_chars(first, last, negative);
+      if (neg.ec != std::errc::invalid_argument && neg.ptr == last)
+        return "out of range (" + RangeWords(range) + ")";
+    }
+    res = std::from_chars(first, last, value, 10);
+  } else {
+    res = std::from_chars(first, last, value, std::chars_format::general);
+  }
+  if (text.empty() || res.ec == std::errc::invalid_argument || res.ptr != last) {
+    return whole ? "not a whole number" : "not a number";
+  }
+  if constexpr (!whole) {
+    if (res.ec == std::errc{} && !std::isfinite(value)) return "not a finite number";
+  }
+  if (res.ec == std::errc::result_out_of_range || value < range.low || value > range.high ||
+      (range.aboveLow && value == range.low)) {
+    return "out of range (" + RangeWords(range) + ")";
+  }
+  out = value;
+  return "";
+}
+
+// The same, with the value the problem is about: "not a whole number: 0x10".
+template <class T>
+std::string ParseDecimal(std::string_view text, const Range<T>& range, T& out) {
+  const std::string problem = NumberProblem(text, range, out);
+  return problem.empty() ? problem : problem + ": " + Shown(text);
+}
+
+// An option whose value is a number: parsed by ParseDecimal into `target`, refused with a one-line message.
+template <class T>
+CLI::Option* AddNumber(CLI::App& cmd, const std::string& name, T& target, const Range<T>& range,
+                       const std::string& help) {
+  return cmd.add_option(name, help)
+      ->type_name(std::is_integral_v<T> ? "N" : "S")
+      ->check(
+          CLI::Validator([&target, range](std::string& v) { return ParseDecimal(v, range, target); }, ""));
+}
+
 // What sim and play share; sim adds --dt, play its window.
 void AddRunOptions(CLI::App& cmd, SimOptions& o) {
-  cmd.add_option("--frames", o.frames, "frames to run")->check(CLI::NonNegativeNumber);
-  cmd.add_option("--seed", o.seed, "seed of the random stream");
+  AddNumber(cmd, "--frames", o.frames, kFrameRange, "frames to run");
+  AddNumber(cmd, "--seed", o.seed, kSeedRange, "seed of the random stream");
   cmd.add_option("--trace", o.traceFile, "JSON-lines trace file ('-' for standard output)");
   cmd.add_option("--watch", o.watches, "a value to write to the trace every frame")->take_all();
   cmd.add_option("--assets", o.assetsDir, "assets folder");
@@ -34,17 +125,23 @@ void AddRunOptions(CLI::App& cmd, SimOptions& o) {
   cmd.add_option("--analytics", o.analyticsFile, "the analytics file (default: in the player's data folder)");
 }
 
-// "540x960" to a width and a height.
-std::string ParseWindowSize(const std::string& text, PlayOptions& o) {
+// "540x960" to a width and a height, each side read like any other number.
+std::string ParseWindowSize(std::string_view text, PlayOptions& o) {
+  const std::size_t x = text.find_first_of("xX");
+  std::string problem;
   int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 ||
-      h < 64 || w > 16384 || h > 16384) {
-    return "expected WIDTHxHEIGHT in pixels, 64 to 16384 each, such as 540x960";
+  if (x == std::string_view::npos) {
+    problem = "not WIDTHxHEIGHT (such as 540x960)";
+  } else if (problem = NumberProblem(text.substr(0, x), kWindowSideRange, w); !problem.empty()) {
+    problem = "width " + problem + " in WIDTHxHEIGHT";
+  } else if (problem = NumberProblem(text.substr(x + 1), kWindowSideRange, h); !problem.empty()) {
+    problem = "height " + problem + " in WIDTHxHEIGHT";
+  } else {
+    o.width = w;
+    o.height = h;
+    return "";
   }
-  o.width = w;
-  o.height = h;
-  return "";
+  return problem + ": " + Shown(text);
 }
 
 int Finish(const SimResult& result, std::ostream& summary) {
@@ -126,7 +223,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   simCmd->add_option("scene", sim.scene, "a scene file, a scene name, or an index into the scene list")
       ->required();
   AddRunOptions(*simCmd, sim);
-  simCmd->add_option("--dt", sim.dt, "real seconds per frame")->check(CLI::PositiveNumber);
+  AddNumber(*simCmd, "--dt", sim.dt, kDeltaRange, "real seconds per frame, more than 0 and at most 1");
 
   PlayOptions play;
   play.sim.frames = -1;
@@ -138,10 +235,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   playCmd->add_option("--screenshot", play.screenshotFile, "save the last frame as a PNG file");
   playCmd->add_option("--window", "window size in pixels (default 540x960)")
       ->type_name("WxH")
-      ->each([&play](const std::string& v) {
-        const std::string problem = ParseWindowSize(v, play);
-        if (!problem.empty()) throw CLI::ValidationError("--window", problem);
-      });
+      ->check(CLI::Validator([&play](std::string& v) { return ParseWindowSize(v, play); }, ""));
   playCmd->add_flag("--fullscreen", play.fullscreen, "fill the screen");
 
   std::vector<std::string> checkFiles;

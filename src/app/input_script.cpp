@@ -2,9 +2,16 @@
 // Clicks go through the user interface's own hit test; calls through the registry's operations.
 #include "app/input_script.h"
 
-#include <fstream>
+#include <fmt/format.h>
 
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+#include "app/sim_runner.h"
+#include "engine/core/file_io.h"
 #include "engine/core/world.h"
+#include "engine/scene/json_source.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui_input.h"
 
@@ -12,57 +19,134 @@ namespace railshot {
 
 namespace {
 
+// A message as one line: control characters (a newline in a quoted path, a stray carriage return) escaped.
+std::string OneLine(std::string_view text) {
+  std::string s;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      s += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+// The parser's report on one line, made short: the column says where it stopped, and the text it quotes as
+// read so far can be the rest of a long line.
+void ShortenSyntaxError(const std::string& text, std::string& message, int& column) {
+  if (message.rfind("[json.exception.", 0) == 0) {
+    const std::size_t close = message.find("] ");
+    if (close != std::string::npos) message.erase(0, close + 2);
+  }
+  const std::string lastRead = "; last read: '";
+  if (const std::size_t read = message.find(lastRead); read != std::string::npos) {
+    const std::size_t expected = message.rfind("'; expected ");
+    message.erase(read,
+                  expected != std::string::npos && expected > read ? expected + 1 - read : std::string::npos);
+    return;
+  }
+  // A number too large for a double: no column from the parser, but the number it quotes is in the line.
+  const std::string parsing = "parsing '";
+  if (const std::size_t at = message.find(parsing); column == 0 && at != std::string::npos) {
+    const std::size_t from = at + parsing.size();
+    const std::size_t end = message.find('\'', from);
+    const std::size_t found =
+        end == std::string::npos ? std::string::npos : text.find(message.substr(from, end - from));
+    if (found != std::string::npos) column = static_cast<int>(found) + 1;
+  }
+}
+
+// A value as a message quotes it: JSON, so that it reads the way the script wrote it, cut short when long.
+std::string Quoted(const engine::Json& value) {
+  constexpr std::size_t kLongest = 60;
+  std::string s = value.dump();
+  if (s.size() > kLongest) s = s.substr(0, kLongest) + "...";
+  return s;
+}
+
 bool ReadPoint(const engine::Json& j, engine::Vec2& out) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
   out = {j[0].get<float>(), j[1].get<float>()};
+  return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+bool ReadFingerId(const engine::Json& j, int& out) {
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > uint64_t{INT_MAX}) return false;
+  } else if (!j.is_number_integer() || j.get<int64_t>() < INT_MIN || j.get<int64_t>() > INT_MAX) {
+    return false;
+  }
+  out = j.get<int>();
   return true;
 }
+
+// The last in-order value of one kind of line ("frame" or "t") and where it was.
+template <class T>
+struct LastSeen {
+  bool any = false;
+  T value{};
+  int line = 0;
+};
 
 }  // namespace
 
 bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& errors) {
   file = path;
-  std::ifstream in(path);
-  if (!in) {
-    errors.push_back({path, "", "", "", "", "cannot read the input script"});
+  // Never a pipe or a device: a script is a file whole, or it is refused before the run.
+  const engine::FileRead read = engine::ReadRegularFile(path, engine::kAssetFileCap);
+  if (!read.Ok()) {
+    errors.push_back({path, "", "", "", "", "cannot read the input script: " + read.error});
     return false;
   }
+  std::string_view rest = read.text;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte order mark, as editors may save
   const std::size_t before = errors.size();
-  std::string text;
-  int number = 0;
-  while (std::getline(in, text)) {
-    ++number;
+  LastSeen<uint64_t> lastFrame;
+  LastSeen<double> lastT;
+  std::map<uint64_t, int> deltaLines;  // the line of each frame's "dt"
+  for (int number = 1; !rest.empty(); ++number) {
+    const std::size_t end = rest.find('\n');
+    const std::string text(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos || text.compare(first, 2, "//") == 0) continue;
-    auto fail = [&](const std::string& message) {
-      engine::LoadError e{path, "", "", "", "", message};
+    auto fail = [&](const std::string& message, int column = 0) {
+      engine::LoadError e{path, "", "", "", "", OneLine(message)};
       e.line = number;
-      e.column = 1;
+      e.column = column;
       errors.push_back(std::move(e));
     };
     engine::Json j;
-    try {
-      j = engine::Json::parse(text, nullptr, true, true);
-    } catch (const std::exception&) {
-      fail("not a JSON object");
-      continue;
+    {
+      std::vector<engine::LoadError> syntax;
+      if (!engine::ParseJsonText(path, text, j, syntax)) {
+        // One line of text: the parser's line is 1, its column is the column in this line.
+        for (const engine::LoadError& e : syntax) {
+          std::string message = e.message;
+          int column = e.line > 0 ? e.column : 0;
+          ShortenSyntaxError(text, message, column);
+          fail(message, column);
+        }
+        continue;
+      }
     }
     if (!j.is_object()) {
-      fail("not a JSON object");
+      fail("not a JSON object", static_cast<int>(first) + 1);
       continue;
     }
     InputLine line;
     line.line = number;
     if (j.contains("frame")) {
       if (!j["frame"].is_number_unsigned() || j["frame"].get<uint64_t>() == 0) {
-        fail("\"frame\" counts from 1");
+        fail("\"frame\" is a whole number counting from 1, not " + Quoted(j["frame"]));
         continue;
       }
       line.frame = j["frame"].get<uint64_t>();
     }
     if (j.contains("t")) {
       if (!j["t"].is_number() || j["t"].get<double>() < 0) {
-        fail("\"t\" is real seconds, 0 or more");
+        fail("\"t\" is real seconds, 0 or more, not " + Quoted(j["t"]));
         continue;
       }
       line.t = j["t"].get<double>();
@@ -72,11 +156,10 @@ bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& 
       continue;
     }
     if (j.contains("id")) {
-      if (!j["id"].is_number_integer()) {
-        fail("\"id\" names a finger with an integer");
+      if (!ReadFingerId(j["id"], line.id)) {
+        fail("\"id\" names a finger with an integer, not " + Quoted(j["id"]));
         continue;
       }
-      line.id = j["id"].get<int>();
     }
     int kinds = 0;
     for (const char* k : {"down", "move", "up", "click", "call", "dt"}) {
@@ -110,11 +193,42 @@ bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& 
         line.args = j["args"];
       }
     } else {
-      if (!v.is_number() || v.get<double>() <= 0 || !line.frame) {
-        fail("\"dt\" lines give a frame and a positive real delta");
+      // A recorded windowed run never exceeds the wall clock's cap; a second is the most any run is given.
+      if (!line.frame) {
+        fail("\"dt\" lines give the frame they belong to, not a time");
         continue;
       }
-      deltas[*line.frame] = v.get<double>();
+      if (!v.is_number() || !(v.get<double>() > 0 && v.get<double>() <= kMaxRunDelta)) {
+        fail(fmt::format("\"dt\" is real seconds, more than 0 and at most {}, not {}", kMaxRunDelta,
+                         Quoted(v)));
+        continue;
+      }
+      line.dt = v.get<double>();
+      if (const auto at = deltaLines.find(*line.frame); at != deltaLines.end()) {
+        fail(fmt::format("another \"dt\" for frame {} (the first is on line {})", *line.frame, at->second));
+        continue;
+      }
+    }
+    // The lines apply in file order, each waiting for its own moment: one out of order would hold back the
+    // lines after it, or fire late without a word.
+    if (line.frame) {
+      if (lastFrame.any && *line.frame < lastFrame.value) {
+        fail(fmt::format("out of order: \"frame\" {} after \"frame\" {} on line {}", *line.frame,
+                         lastFrame.value, lastFrame.line));
+        continue;
+      }
+      lastFrame = {true, *line.frame, number};
+    } else {
+      if (lastT.any && *line.t < lastT.value) {
+        fail(fmt::format("out of order: \"t\" {} after \"t\" {} on line {}", Quoted(j["t"]),
+                         Quoted(lastT.value), lastT.line));
+        continue;
+      }
+      lastT = {true, *line.t, number};
+    }
+    if (line.kind == "dt") {
+      deltaLines.emplace(*line.frame, number);
+      deltas[*line.frame] = line.dt;
       continue;
     }
     lines.push_back(std::move(line));
@@ -175,9 +289,9 @@ void ScriptedWindow::Apply(const InputLine& line, engine::Input& input) {
     problem = CallOperation(*world_, line.target, line.args);
   }
   if (!problem.empty()) {
-    engine::LoadError e{script_.file, "", "", "", "", line.kind + " \"" + line.target + "\": " + problem};
+    engine::LoadError e{script_.file, "", "",
+                        "",           "", OneLine(line.kind + " " + Quoted(line.target) + ": " + problem)};
     e.line = line.line;
-    e.column = 1;
     errors_.push_back(std::move(e));
   }
 }

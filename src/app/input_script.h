@@ -36,7 +36,8 @@ struct InputScript {
   std::vector<InputLine> lines;
   std::map<uint64_t, double> deltas;  ///< the replay's real delta by frame
 
-  /// Reads a script; false with every problem appended to `errors`.
+  /// Reads a script (a regular file of at most kAssetFileCap bytes; the lines of each kind, "frame" or "t",
+  /// in non-decreasing order); false with every problem appended to `errors`, one per bad line.
   bool Load(const std::string& path, std::vector<engine::LoadError>& errors);
 };
 

@@ -2,13 +2,15 @@
 // The game itself is the components that the scene files place.
 #include "app/sim_runner.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <ostream>
 
 #include "app/input_script.h"
 #include "app/register_game.h"
 #include "engine/analytics/analytics_reporter.h"
+#include "engine/core/file_io.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
 #include "engine/scene/registry.h"
@@ -76,6 +78,14 @@ class HeadlessHost final : public RunHost {
 }  // namespace
 
 SimResult RunSim(const SimOptions& options) {
+  // NaN fails both tests: a run at NaN seconds per frame would never reach a single timer.
+  if (!(options.dt > 0 && options.dt <= kMaxRunDelta)) {
+    SimResult result;
+    result.errors.push_back(
+        {"--dt", "", "", "", "",
+         fmt::format("out of range (more than 0, at most {}): {}", kMaxRunDelta, options.dt)});
+    return result;
+  }
   HeadlessHost host(options.dt);
   return RunScene(options, host);
 }
@@ -85,6 +95,21 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   SimResult result;
   InputScript script;
   if (!options.inputFile.empty() && !script.Load(options.inputFile, result.errors)) return result;
+  engine::Watcher watcher;
+  for (const std::string& w : options.watches) {
+    const std::string problem = watcher.Add(w);
+    if (!problem.empty()) result.errors.push_back({"--watch", "", "", "", "", w + ": " + problem});
+  }
+  if (!result.errors.empty()) return result;
+  // Before any window opens: a trace that names a pipe, a device or a folder is refused, never waited on.
+  engine::OutputFile traceOut;
+  if (!options.traceFile.empty()) {
+    std::string problem;
+    if (!traceOut.Open(options.traceFile, problem)) {
+      result.errors.push_back({"--trace", "", "", "", "", problem});
+      return result;
+    }
+  }
   if (!options.prefsFile.empty()) engine::SetPrefsFile(options.prefsFile);
   engine::AnalyticsService().SetEnabled(engine::AppSettings().AnalyticsEnabled());
   if (!options.analyticsFile.empty()) {
@@ -111,24 +136,7 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
     });
   });
 
-  engine::Watcher watcher;
-  for (const std::string& w : options.watches) {
-    const std::string problem = watcher.Add(w);
-    if (!problem.empty()) result.errors.push_back({"--watch", "", "", "", "", w + ": " + problem});
-  }
-  if (!result.errors.empty()) return result;
-
-  std::ofstream file;
-  if (options.traceFile == "-") {
-    world.trace().SetOutput(&std::cout);
-  } else if (!options.traceFile.empty()) {
-    file.open(options.traceFile, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      result.errors.push_back({options.traceFile, "", "", "", "", "cannot write the trace file"});
-      return result;
-    }
-    world.trace().SetOutput(&file);
-  }
+  if (traceOut.IsOpen()) world.trace().SetOutputFile(&traceOut);
   world.trace().SetCounting(options.countEvents);
 
   if (AllDigits(options.scene)) {
@@ -143,19 +151,26 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
     if (world.CurrentScene() != before) result.scenesLoaded.push_back(world.CurrentSceneName());
     ++result.framesRun;
     watcher.Sample(world);
-    if (options.flushTrace && options.traceFile == "-") std::cout.flush();
-    if (options.flushTrace && file.is_open()) file.flush();
-    const bool last = !scripted->Errors().empty() || world.QuitRequested() || i + 1 == options.frames;
+    if (options.flushTrace && traceOut.IsOpen()) traceOut.Flush();
+    // A trace that has stopped taking lines (a full disk, standard output on a full device) ends the run.
+    const bool last = !scripted->Errors().empty() || world.QuitRequested() || i + 1 == options.frames ||
+                      !traceOut.Error().empty();
     if (!host.AfterFrame(world, last) || last) break;
   }
   engine::AnalyticsService().SendNow();
   engine::AnalyticsService().SetObserver(nullptr);
+  // The last lines (analytics sent at the end among them) are in; what is still buffered must land too.
+  world.trace().SetOutputFile(nullptr);
+  const bool traceWritten = traceOut.Close();
   result.ok = !world.Failed() && scripted->Errors().empty() && world.ExitCode() == 0;
   result.errors = world.LoadErrors();
   result.errors.insert(result.errors.end(), scripted->Errors().begin(), scripted->Errors().end());
   const std::vector<engine::LoadError> hostProblems = host.Problems();
   result.errors.insert(result.errors.end(), hostProblems.begin(), hostProblems.end());
-  result.ok = result.ok && hostProblems.empty();
+  if (!traceWritten) {
+    result.errors.push_back({"--trace", "", "", "", "", "cannot write the trace: " + traceOut.Error()});
+  }
+  result.ok = result.ok && hostProblems.empty() && traceWritten;
   result.exitCode = world.ExitCode();
   result.quitReason = world.QuitReason();
   result.realTime = world.time().RealTime();

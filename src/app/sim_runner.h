@@ -19,14 +19,17 @@ struct WorldConfig;
 
 namespace railshot {
 
+/// The longest real delta a headless frame may be given (by --dt or a replay's "dt" lines), in seconds.
+inline constexpr double kMaxRunDelta = 1.0;
+
 /// What one headless run does.
 struct SimOptions {
   std::string scene = "0";  ///< an index into the scene list, a listed scene name, or a scene file
   std::string assetsDir;    ///< empty: found next to the program or in the source tree
   int frames = 600;         ///< below 0: no bound (a windowed run ends when the window closes)
-  double dt = 1.0 / 60.0;
+  double dt = 1.0 / 60.0;   ///< used as given: more than 0, at most kMaxRunDelta (RunSim refuses the rest)
   uint64_t seed = 0;
-  std::string traceFile;  ///< empty: no trace; "-": standard output
+  std::string traceFile;  ///< empty: no trace; "-": standard output; else a regular file or a new one
   std::vector<std::string> watches;
   std::string inputFile;      ///< JSON-lines input script; empty: none
   std::string prefsFile;      ///< the preference store's file; empty: the player's data folder
@@ -68,7 +71,7 @@ class RunHost {
 std::string DefaultAssetsDir();
 /// Registers every component type of the game (once).
 void RegisterAll();
-/// Runs a scene headless for `options.frames` frames (fewer if a load fails).
+/// Runs a scene headless for `options.frames` frames (fewer if a load fails or the trace cannot be written).
 SimResult RunSim(const SimOptions& options);
 /// Runs a scene on the platform that `host` supplies, for `options.frames` frames or until the host stops.
 SimResult RunScene(const SimOptions& options, RunHost& host);

@@ -155,6 +155,15 @@ bool OutputFile::Write(const std::string& text) {
   return !failed_;
 }
 
+bool OutputFile::Flush() {
+  if (file_ == nullptr || failed_) return false;
+  if (std::fflush(file_) != 0) {
+    failed_ = true;
+    error_ = fmt::format("{}: {}", path_ == "-" ? "standard output" : path_, ErrnoText(errno));
+  }
+  return !failed_;
+}
+
 bool OutputFile::Close() {
   if (file_ == nullptr) return !failed_;
   if (std::fflush(file_) != 0 && !failed_) {

@@ -48,6 +48,9 @@ class OutputFile {
   bool Open(const std::string& path, std::string& error);
   /// Appends `text`; false once any write has failed (the first failure's reason stays in Error()).
   bool Write(const std::string& text);
+  /// Hands what is buffered to the system, so that a reader can follow a live file; false once any write
+  /// has failed.
+  bool Flush();
   /// Flushes what is buffered; false when a write ever failed (a full disk shows here at the latest).
   bool Close();
 

@@ -9,8 +9,10 @@ std::string LoadError::ToString() const {
   if (line > 0) {
     s += ':';
     s += std::to_string(line);
-    s += ':';
-    s += std::to_string(column);
+    if (column > 0) {
+      s += ':';
+      s += std::to_string(column);
+    }
   }
   if (!jsonPath.empty()) {
     s += ": ";

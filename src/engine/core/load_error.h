@@ -14,8 +14,8 @@ struct LoadError {
   std::string component;   ///< component type, when the problem is in one
   std::string field;       ///< field name, when the problem is in one
   std::string message;
-  int line = 0;  ///< 1-based, for syntax errors
-  int column = 0;
+  int line = 0;    ///< 1-based, for syntax errors and line-based files; 0: none
+  int column = 0;  ///< 1-based; 0: the whole line is meant
 
   /// One line: "file:line:col: json path: object path: Type.field: message" (empty parts left out).
   std::string ToString() const;

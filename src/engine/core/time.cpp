@@ -1,4 +1,4 @@
-// The clocks' arithmetic: capping real deltas and accumulating game and real time.
+// The clocks' arithmetic: accumulating game and real time, and the wall clock's capped deltas.
 // Which clock feeds a run is the caller's choice.
 #include "engine/core/time.h"
 
@@ -7,14 +7,14 @@
 namespace engine {
 
 void Time::Advance(double realDelta) {
-  realDelta_ = std::clamp(realDelta, 0.0, kMaxRealDelta);
+  realDelta_ = realDelta;
   delta_ = realDelta_ * static_cast<double>(scale_);
   realTime_ += realDelta_;
   gameTime_ += delta_;
 }
 
 double RealClock::NextDelta() {
-  const auto now = std::chrono::steady_clock::now();
+  const TimePoint now = now_();
   if (!started_) {
     started_ = true;
     last_ = now;
@@ -22,7 +22,7 @@ double RealClock::NextDelta() {
   }
   const double dt = std::chrono::duration<double>(now - last_).count();
   last_ = now;
-  return dt;
+  return std::clamp(dt, 0.0, kMaxDelta);
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 // The engine's clocks: time scale, fixed step, scaled and real deltas, game and real time, frame count.
-// The world advances them in step 2 of a frame; game code reads them through a Frame.
+// The world advances them in step 2 of a frame; where each frame's real delta comes from is the Clock's.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -18,9 +19,6 @@ struct Frame {
 /// The clocks. Only the world advances them; game code writes the scale and the fixed step.
 class Time {
  public:
-  /// Longest real delta a frame may report, so that a stall does not make every timer jump.
-  static constexpr double kMaxRealDelta = 1.0 / 3.0;
-
   float Scale() const { return scale_; }
   void SetScale(float s) { scale_ = s; }
   float FixedStep() const { return fixedStep_; }
@@ -41,7 +39,8 @@ class Time {
 
   /// Starts a new frame (step 1 happens with the previous clocks; only the count moves).
   void BeginFrame() { ++frame_; }
-  /// Step 2: advances every clock by one real delta (capped) at the current scale.
+  /// Step 2: advances every clock by one real delta at the current scale. The delta is taken as given: the
+  /// wall clock caps its own, and a headless run's is the one its caller chose.
   void Advance(double realDelta);
 
  private:
@@ -82,14 +81,23 @@ class FixedClock final : public Clock {
   double dt_;
 };
 
-/// The wall clock: the time since the previous frame began (0 for the first frame).
+/// The wall clock: the time since the previous frame began (0 for the first frame), capped.
 class RealClock final : public Clock {
  public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  /// Longest delta a frame may report, so that a stall (a dragged window, a breakpoint) does not make every
+  /// timer jump.
+  static constexpr double kMaxDelta = 1.0 / 3.0;
+
+  /// `now` reads the time; the steady clock unless a test supplies its own.
+  explicit RealClock(std::function<TimePoint()> now = [] { return std::chrono::steady_clock::now(); })
+      : now_(std::move(now)) {}
   double NextDelta() override;
 
  private:
+  std::function<TimePoint()> now_;
   bool started_ = false;
-  std::chrono::steady_clock::time_point last_{};
+  TimePoint last_{};
 };
 
 }  // namespace engine

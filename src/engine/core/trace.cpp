@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/file_io.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -35,15 +36,23 @@ void Trace::Emit(std::string_view name, const Json& line) {
   } else {
     ++it->second;
   }
-  if (out_) *out_ << line.dump() << '\n';
+  Write(line);
 }
 
 void Trace::Watch(std::string_view name, const Json& value) {
-  if (!out_) return;
+  if (!out_ && !file_) return;
   Json line = Header();
   line["watch"] = name;
   line["v"] = value;
-  *out_ << line.dump() << '\n';
+  Write(line);
+}
+
+void Trace::Write(const Json& line) {
+  if (!out_ && !file_) return;
+  std::string text = line.dump();
+  text += '\n';
+  if (file_) file_->Write(text);
+  if (out_) *out_ << text;
 }
 
 }  // namespace engine

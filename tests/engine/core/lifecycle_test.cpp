@@ -158,10 +158,23 @@ TEST_F(Lifecycle, ClocksOfTheFirstFrame) {
   EXPECT_DOUBLE_EQ(w->time().RealTime(), 0.1);
 }
 
-TEST_F(Lifecycle, RealDeltaIsCappedAtAThirdOfASecond) {
-  test::TestWorld w(2.0);
-  w.Step();
-  EXPECT_DOUBLE_EQ(w->time().RealTime(), 1.0 / 3.0);
+// A stall of the wall clock is capped at a third of a second; a fixed clock's delta is used as it is, or a
+// headless run at 0.4 s per frame would quietly run at a third.
+TEST_F(Lifecycle, OnlyTheWallClockCapsItsDelta) {
+  test::TestWorld w(0.4);
+  w.Step(2);
+  EXPECT_DOUBLE_EQ(w->time().RealDeltaPrecise(), 0.4);
+  EXPECT_DOUBLE_EQ(w->time().RealTime(), 0.8);
+
+  using std::chrono::milliseconds;
+  engine::RealClock::TimePoint now{};
+  engine::RealClock wall([&now] { return now; });
+  EXPECT_EQ(wall.NextDelta(), 0.0);  // the first frame
+  now += milliseconds(250);
+  EXPECT_DOUBLE_EQ(wall.NextDelta(), 0.25);
+  now += milliseconds(2000);
+  EXPECT_DOUBLE_EQ(wall.NextDelta(), engine::RealClock::kMaxDelta);
+  EXPECT_DOUBLE_EQ(wall.NextDelta(), 0.0);  // no time passed
 }
 
 TEST_F(Lifecycle, FindingCompanionsOnSelfDescendantsAndAncestors) {
