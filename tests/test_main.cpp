@@ -1,6 +1,7 @@
 // The test program: registers the game's component types, then runs every test.
 // Test-only component types register themselves in their own test files.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Tests never touch the player's own data folder.
   const std::string scratch = ::testing::TempDir() + "/railshot-tests-" + std::to_string(::getpid());
+  // Whatever defaults to the data folder (play, the bare command) finds this one instead.
+  ::setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
   engine::SetPrefsFile(scratch + "/prefs.json");
   engine::SetSettingsFile(scratch + "/settings.json");
   engine::AnalyticsService().SetSink(

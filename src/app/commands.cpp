@@ -121,8 +121,14 @@ void AddRunOptions(CLI::App& cmd, SimOptions& o) {
   cmd.add_option("--watch", o.watches, "a value to write to the trace every frame")->take_all();
   cmd.add_option("--assets", o.assetsDir, "assets folder");
   cmd.add_option("--input", o.inputFile, "JSON-lines input script: presses, releases, clicks, calls");
-  cmd.add_option("--prefs", o.prefsFile, "the preference file (default: in the player's data folder)");
-  cmd.add_option("--analytics", o.analyticsFile, "the analytics file (default: in the player's data folder)");
+  // Without these, play uses the player's own files and sim keeps its stores in memory (playerFiles).
+  cmd.add_option("--prefs", o.prefsFile,
+                 "the preference file (default: play the player's own, sim in memory)");
+  cmd.add_option("--settings", o.settingsFile,
+                 "the settings file (default: play the player's own, sim in memory)");
+  cmd.add_option(
+      "--analytics", o.analyticsFile,
+      "the analytics file, '-' for standard output (default: play the player's own, sim in memory)");
 }
 
 // "540x960" to a width and a height, each side read like any other number.
@@ -227,6 +233,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 
   PlayOptions play;
   play.sim.frames = -1;
+  play.sim.playerFiles = true;
   CLI::App* playCmd = app.add_subcommand("play", "play a scene in a window on the wall clock");
   playCmd->add_option("scene", play.sim.scene, "a scene file, a scene name, or an index into the scene list")
       ->required();
@@ -283,6 +290,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       << " frames\n";
   sim.scene = "0";
   sim.frames = kHeadlessPlayFrames;
+  sim.playerFiles = true;
   return Finish(RunSim(sim), out);
 }
 

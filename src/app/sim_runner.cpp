@@ -75,6 +75,24 @@ class HeadlessHost final : public RunHost {
   double dt_;
 };
 
+// The real stores either way; without a file they keep their values in memory.
+void UseStores(const SimOptions& options) {
+  if (!options.prefsFile.empty() || options.playerFiles) {
+    engine::SetPrefsFile(options.prefsFile);
+  } else {
+    engine::UsePrefsInMemory();
+  }
+  if (!options.settingsFile.empty() || options.playerFiles) {
+    engine::SetSettingsFile(options.settingsFile);
+  } else {
+    engine::UseSettingsInMemory();
+  }
+  std::string analytics = options.analyticsFile;
+  if (analytics.empty() && options.playerFiles) analytics = engine::DefaultAnalyticsFile();
+  engine::AnalyticsService().SetSink(std::make_unique<engine::JsonLinesFileSink>(analytics));
+  engine::AnalyticsService().SetEnabled(engine::AppSettings().AnalyticsEnabled());
+}
+
 }  // namespace
 
 SimResult RunSim(const SimOptions& options) {
@@ -110,11 +128,7 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
       return result;
     }
   }
-  if (!options.prefsFile.empty()) engine::SetPrefsFile(options.prefsFile);
-  engine::AnalyticsService().SetEnabled(engine::AppSettings().AnalyticsEnabled());
-  if (!options.analyticsFile.empty()) {
-    engine::AnalyticsService().SetSink(std::make_unique<engine::JsonLinesFileSink>(options.analyticsFile));
-  }
+  UseStores(options);
 
   engine::WorldConfig config;
   config.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;

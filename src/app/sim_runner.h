@@ -32,8 +32,12 @@ struct SimOptions {
   std::string traceFile;  ///< empty: no trace; "-": standard output; else a regular file or a new one
   std::vector<std::string> watches;
   std::string inputFile;      ///< JSON-lines input script; empty: none
-  std::string prefsFile;      ///< the preference store's file; empty: the player's data folder
-  std::string analyticsFile;  ///< where analytics events are appended; empty: the player's data folder
+  std::string prefsFile;      ///< the preference store's file; empty: see playerFiles
+  std::string settingsFile;   ///< the settings file; empty: see playerFiles
+  std::string analyticsFile;  ///< where analytics events go ("-": standard output); empty: see playerFiles
+  /// What the empty file options above mean: the player's own files in the data folder (play), or stores
+  /// without a file, kept in memory for the run (sim: a trial run never moves the player's progress).
+  bool playerFiles = false;
   bool countEvents = true;
   bool flushTrace = false;  ///< after every frame, so that tools can follow a live run's trace
 };

@@ -2,6 +2,8 @@
 // The screens are the user interface's; the reports go through the analytics helpers.
 #include "game/game.h"
 
+#include <limits>
+
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
 #include "game/analytics.h"
@@ -18,7 +20,10 @@ void Game::Declare(engine::TypeBuilder<Game>& t) {
 
 void Game::Awake() { instance_ = this; }
 
-int Game::LevelNumber() { return KeySave::GetInt(KeySave::level) + 1; }
+int Game::LevelNumber() {
+  const int saved = KeySave::GetInt(KeySave::level);
+  return saved == std::numeric_limits<int>::max() ? saved : saved + 1;
+}
 
 void Game::OnStartClick() {
   world().trace().Event("game.start", [](engine::Json& j) { j["level"] = LevelNumber(); });

@@ -29,9 +29,12 @@ class Game : public engine::Component {
   /// The character died: shows the lose screen and reports the loss; the saved level stays.
   void LoseGame();
 
+  /// The number of the level being played, as the screens and reports show it: the saved "level" + 1,
+  /// held at the largest int once the saved number reaches it.
+  static int LevelNumber();
+
  private:
   void WinGame();
-  static int LevelNumber();
 
   static inline engine::Ref<Game> instance_;
 };

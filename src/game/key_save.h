@@ -18,9 +18,9 @@ class KeySave {
   static int GetInt(const std::string& key);
   /// Stores a value.
   static void SetInt(const std::string& key, int value);
-  /// Stores the stored value + value.
+  /// Stores the stored value + value, held within the int range.
   static void AddInt(const std::string& key, int value);
-  /// Stores the stored value − value.
+  /// Stores the stored value − value, held within the int range.
   static void SubstractInt(const std::string& key, int value);
 };
 

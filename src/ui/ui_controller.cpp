@@ -8,7 +8,6 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
 #include "game/game.h"
-#include "game/key_save.h"
 #include "game/level_loader.h"
 #include "ui/animated_ui_panel.h"
 #include "ui/ui_health.h"
@@ -52,7 +51,7 @@ void UIController::Declare(engine::TypeBuilder<UIController>& t) {
 
 void UIController::Awake() {
   instance_ = this;
-  _levelText->SetText("LEVEL " + std::to_string(KeySave::GetInt(KeySave::level) + 1));
+  _levelText->SetText("LEVEL " + std::to_string(Game::LevelNumber()));
 }
 
 void UIController::OnStart_BtnClick() {
@@ -70,7 +69,7 @@ void UIController::OnLose_BtnClick() { LevelLoader::LoadCurrentLevel(world()); }
 void UIController::ShowWinPanel() {
   _gamePanel->SetActive(false);
   _winPanel->Open();
-  _winLevelText->SetText("COMPLETE\nLEVEL " + std::to_string(KeySave::GetInt(KeySave::level) + 1));
+  _winLevelText->SetText("COMPLETE\nLEVEL " + std::to_string(Game::LevelNumber()));
 }
 
 void UIController::ShowLosePanel() {

@@ -38,8 +38,8 @@ bool Shoot(int frames, const std::string& name, engine::RgbaImage& image, std::s
   std::ostringstream o, e;
   const int code = railshot::RunCommandLine(
       {"play", test::Fixture("camera/views.json"), "--frames", std::to_string(frames), "--input", script,
-       "--screenshot", shot, "--prefs", dir + "/camera_views_prefs.json", "--analytics",
-       dir + "/camera_views_analytics.jsonl"},
+       "--screenshot", shot, "--prefs", dir + "/camera_views_prefs.json", "--settings",
+       dir + "/camera_views_settings.json", "--analytics", dir + "/camera_views_analytics.jsonl"},
       o, e);
   unsetenv("SDL_VIDEODRIVER");
   out = o.str() + e.str();

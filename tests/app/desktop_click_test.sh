@@ -43,8 +43,8 @@ unset SDL_VIDEODRIVER
 export ALSOFT_DRIVERS=null
 : >"$trace"
 # Fresh preferences: a first run, so level 1 opens on its menu. The frame watch lets us follow the run.
-"$game" play 1 --trace "$trace" --prefs "$work/prefs.json" --analytics "$work/analytics.jsonl" \
-  --frames 1200 --watch frame >"$work/out.txt" 2>"$work/err.txt" &
+"$game" play 1 --trace "$trace" --prefs "$work/prefs.json" --settings "$work/settings.json" \
+  --analytics "$work/analytics.jsonl" --frames 1200 --watch frame >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
 
 last_frame() {

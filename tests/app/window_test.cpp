@@ -363,7 +363,9 @@ TEST(Screenshots, TheLastFrameOfLevelOneIsSavedAsAPortraitPicture) {
   std::remove(shot.c_str());
   std::string out;
   const int code = RunCli({"play", "1", "--frames", "30", "--screenshot", shot, "--prefs",
-                           ::testing::TempDir() + "/play_shot_prefs.json"},
+                           ::testing::TempDir() + "/play_shot_prefs.json", "--settings",
+                           ::testing::TempDir() + "/play_shot_settings.json", "--analytics",
+                           ::testing::TempDir() + "/play_shot_analytics.jsonl"},
                           &out);
   if (code == 1 && out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << out;
   ASSERT_EQ(code, 0) << out;

@@ -1,7 +1,8 @@
 // The game flow end to end through the headless runner: loader, start, win, next level, loss, retry;
-// saved progress and analytics; damaged preference files; the level choice from the saved number.
+// saved progress and analytics; damaged preference files; the level choice and saved sums at the int limits.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "engine/core/json.h"
 #include "engine/scene/scene_list.h"
 #include "engine/store/pref_store.h"
+#include "game/key_save.h"
 #include "game/level_loader.h"
 #include "support/test_world.h"
 
@@ -186,12 +188,46 @@ TEST(LevelLoader, TheSavedNumberPicksTheLevelAndWrapsAround) {
                         // A hand-edited file with a negative number still lands on a level.
                         {-1, 6, 5},
                         {-5, 6, 1},
+                        // The ends of the int range (a saturated win count, a hand-edited file).
+                        {INT_MAX, 6, 3},
+                        {INT_MIN, 6, 3},
+                        {INT_MAX, 3, 2},
                         // No level after the loader.
                         {0, 1, -1},
                         {3, 0, -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(railshot::LevelLoader::LevelIndex(c.saved, c.scenes), c.index) << c.saved << " of " << c.scenes;
   }
+}
+
+TEST(KeySave, SumsStayWithinTheIntRange) {
+  struct Case {
+    int stored;
+    bool add;  // AddInt, else SubstractInt
+    int value, expected;
+  };
+  const Case cases[] = {
+      {3, true, 1, 4},
+      {INT_MAX - 1, true, 1, INT_MAX},
+      {INT_MAX, true, 1, INT_MAX},
+      {INT_MAX, true, INT_MAX, INT_MAX},
+      {INT_MIN, false, 1, INT_MIN},
+      {INT_MIN + 1, false, 1, INT_MIN},
+      {0, false, INT_MIN, INT_MAX},
+      {-1, true, INT_MIN, INT_MIN},
+  };
+  engine::UsePrefsInMemory();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << (c.add ? " + " : " - ") << c.value);
+    railshot::KeySave::SetInt("n", c.stored);
+    if (c.add) {
+      railshot::KeySave::AddInt("n", c.value);
+    } else {
+      railshot::KeySave::SubstractInt("n", c.value);
+    }
+    EXPECT_EQ(railshot::KeySave::GetInt("n"), c.expected);
+  }
+  engine::SetPrefsFile(::testing::TempDir() + "/game_flow_prefs_after.json");
 }
 
 TEST(LevelLoader, ALoaderWithoutLevelsStopsWithAClearMessage) {

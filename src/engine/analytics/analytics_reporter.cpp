@@ -2,8 +2,8 @@
 // The app decides the sink and the opt-out; game code only reports.
 #include "engine/analytics/analytics_reporter.h"
 
-#include <fcntl.h>
 #include <fmt/core.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,9 +13,9 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 #include "engine/core/assert.h"
+#include "engine/core/file_io.h"
 #include "engine/store/data_dir.h"
 
 namespace engine {
@@ -35,34 +35,56 @@ std::string EventLine(const AnalyticsEvent& event) {
   return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool AppendAll(const std::string& file, const std::string& text, std::string& error) {
+// How an append went: the bytes that reached the file, and why the rest did not.
+struct Append {
+  std::size_t written = 0;
+  bool notRegular = false;
+  std::string error;
+};
+
+Append AppendAll(const std::string& file, const std::string& text) {
+  Append result;
+  if (file == "-") {
+    result.written = std::fwrite(text.data(), 1, text.size(), stdout);
+    if (result.written != text.size() || std::fflush(stdout) != 0) {
+      result.error = ErrnoText(errno);
+    }
+    return result;
+  }
   const std::string dir = std::filesystem::path(file).parent_path().string();
   if (!dir.empty() && !EnsureDir(dir)) {
-    error = fmt::format("cannot create folder {}", dir);
-    return false;
+    result.error = fmt::format("cannot create folder {}", dir);
+    return result;
   }
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = std::error_code(errno, std::generic_category()).message();
-    return false;
+  OutputOpen opened = OpenOutput(file, true, 0600);
+  if (opened.fd < 0) {
+    result.notRegular = opened.notRegular;
+    result.error = std::move(opened.error);
+    return result;
   }
+  const int fd = opened.fd;
+  // A run killed in the middle of a line left it torn: the next line must not be glued to it.
+  struct stat st {};
+  char last = '\n';
+  const bool torn =
+      ::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+  const std::size_t prefix = torn ? 1 : 0;
+  std::string out(prefix, '\n');
+  out.append(text);
   // One write per batch keeps a batch's lines together even if two copies of the game append at once.
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = std::error_code(errno, std::generic_category()).message();
-      ::close(fd);
-      return false;
+      result.error = ErrnoText(errno);
+      break;
     }
-    done += static_cast<size_t>(n);
+    done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) {
-    error = std::error_code(errno, std::generic_category()).message();
-    return false;
-  }
-  return true;
+  if (::close(fd) != 0 && result.error.empty()) result.error = ErrnoText(errno);
+  result.written = done > prefix ? done - prefix : 0;
+  return result;
 }
 
 }  // namespace
@@ -86,18 +108,34 @@ std::string FormatUtcTime(double seconds) {
 
 std::string DefaultAnalyticsFile() { return UserDataDir() + "/analytics.jsonl"; }
 
+JsonLinesFileSink::~JsonLinesFileSink() {
+  if (!inMemory_ && !kept_.empty()) Write({});
+}
+
 void JsonLinesFileSink::Write(const std::vector<AnalyticsEvent>& events) {
-  if (events.empty()) return;
-  std::string text;
-  for (const AnalyticsEvent& event : events) text += EventLine(event);
-  std::string error;
-  if (AppendAll(file_, text, error)) {
+  for (const AnalyticsEvent& event : events) kept_ += EventLine(event);
+  if (inMemory_ || kept_.empty()) return;
+  const Append append = AppendAll(file_, kept_);
+  if (append.error.empty()) {
+    kept_.clear();
     failureReported_ = false;
     return;
   }
+  // Lines that reached the file whole are done; a torn one is written again whole, after a fresh newline.
+  const std::size_t whole = kept_.rfind('\n', append.written == 0 ? 0 : append.written - 1);
+  if (append.written > 0 && whole != std::string::npos) kept_.erase(0, whole + 1);
+  if (append.notRegular) {
+    inMemory_ = true;
+    fmt::print(stderr,
+               "railshot: analytics file {} cannot be used ({}); keeping analytics in memory and leaving the "
+               "file as it is\n",
+               file_, append.error);
+    return;
+  }
   if (!failureReported_) {
-    fmt::print(stderr, "railshot: could not write analytics to {} ({}); dropping those events\n", file_,
-               error);
+    fmt::print(stderr,
+               "railshot: could not write analytics to {} ({}); keeping them in memory until it works\n",
+               file_ == "-" ? "standard output" : file_, append.error);
     failureReported_ = true;
   }
 }

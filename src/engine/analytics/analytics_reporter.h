@@ -30,19 +30,33 @@ class AnalyticsSink {
 };
 
 /// Appends one line per event to a file: {"time": "2024-05-01T12:34:56.789Z", "event": ..., "params": {...}}.
+/// "-" is standard output; without a file, or when the path names a folder, pipe or device, the lines are
+/// kept in memory instead.
 class JsonLinesFileSink : public AnalyticsSink {
  public:
-  /// Names the file; it and its folder are created on the first write.
-  explicit JsonLinesFileSink(std::string file) : file_(std::move(file)) {}
+  /// Names the file ("" for none: lines stay in memory); it and its folder are created on the first write.
+  explicit JsonLinesFileSink(std::string file) : file_(std::move(file)), inMemory_(file_.empty()) {}
+  /// Tries the file once more with lines an earlier failure kept back.
+  ~JsonLinesFileSink() override;
+  JsonLinesFileSink(const JsonLinesFileSink&) = delete;
+  JsonLinesFileSink& operator=(const JsonLinesFileSink&) = delete;
 
-  /// Appends the batch; on failure prints one line on stderr (only the first time) and drops the batch.
+  /// Appends the batch, on a fresh line even after a torn last line. On failure prints one line on stderr
+  /// (only the first time) and keeps the lines in memory, to go first in the next append that works; a
+  /// path that names something other than a regular file is never written and keeps every line in memory.
   void Write(const std::vector<AnalyticsEvent>& events) override;
 
-  /// The file lines are appended to.
+  /// The file lines are appended to ("" for none).
   const std::string& File() const { return file_; }
+  /// Lines held in memory, each ending in a newline: every line without a file, else those not yet written.
+  const std::string& Kept() const { return kept_; }
+  /// True once lines go only to memory (no file, or one that is not a regular file).
+  bool InMemory() const { return inMemory_; }
 
  private:
   std::string file_;
+  std::string kept_;
+  bool inMemory_ = false;
   bool failureReported_ = false;
 };
 

@@ -46,6 +46,8 @@ FileRead ReadRegularFile(const std::string& path, std::size_t cap) {
     ::close(fd);
     return result;
   }
+  result.device = static_cast<std::uint64_t>(st.st_dev);
+  result.inode = static_cast<std::uint64_t>(st.st_ino);
   if (!S_ISREG(st.st_mode)) {
     result.status = FileRead::Status::kNotRegular;
     result.error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
@@ -86,6 +88,43 @@ FileRead ReadRegularFile(const std::string& path, std::size_t cap) {
   return result;
 }
 
+OutputOpen OpenOutput(const std::string& path, bool append, unsigned mode) {
+  OutputOpen result;
+  const auto refuse = [&](const struct stat& st) {
+    result.notRegular = true;
+    result.error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+    return result;
+  };
+  // Never follow the name into a pipe or device: an existing path must be a regular file.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(st);
+  const int flags = O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
+  // An append may want to look at what the file ends with, so it asks to read as well where it may.
+  int fd = ::open(path.c_str(), flags | (append ? O_RDWR : O_WRONLY), static_cast<mode_t>(mode));
+  if (fd < 0 && append && errno == EACCES)
+    fd = ::open(path.c_str(), flags | O_WRONLY, static_cast<mode_t>(mode));
+  if (fd < 0) {
+    const int err = errno;
+    // A pipe that appeared after the check, with nobody reading it.
+    if (err == ENXIO || err == EISDIR) {
+      result.notRegular = true;
+      result.error = "not a regular file";
+    } else {
+      result.error = ErrnoText(err);
+    }
+    return result;
+  }
+  // The name may have been swapped between the check and the open.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(st);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  result.fd = fd;
+  return result;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       owned_(other.owned_),
@@ -117,29 +156,15 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     owned_ = false;
     return true;
   }
-  // Never follow the name into a pipe or device: an existing path must be a regular file.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    error = fmt::format("{}: {}", path, S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+  const OutputOpen opened = OpenOutput(path, false);
+  if (opened.fd < 0) {
+    error = fmt::format("{}: {}", path, opened.error);
     return false;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-  if (fd < 0) {
-    error = fmt::format("{}: {}", path, ErrnoText(errno));
-    return false;
-  }
-  // The name may have been swapped between the check and the open.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    error = fmt::format("{}: not a regular file", path);
-    return false;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  file_ = ::fdopen(fd, "w");
+  file_ = ::fdopen(opened.fd, "w");
   if (file_ == nullptr) {
     error = fmt::format("{}: {}", path, ErrnoText(errno));
-    ::close(fd);
+    ::close(opened.fd);
     return false;
   }
   owned_ = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -26,12 +27,28 @@ struct FileRead {
   std::string text;
   /// A short reason for anything but kOk ("not a regular file", "larger than 64 MiB", "Permission denied").
   std::string error;
+  /// Which file was opened (set once it was, whatever came of the read), so a later step can tell whether
+  /// the name still names it.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 
   bool Ok() const { return status == Status::kOk; }
 };
 
 /// Reads `path` whole: opened without blocking, refused unless it is a regular file of at most `cap` bytes.
 FileRead ReadRegularFile(const std::string& path, std::size_t cap);
+
+/// A descriptor opened by OpenOutput, or why there is none.
+struct OutputOpen {
+  int fd = -1;              ///< -1 when refused or failed; the caller closes it otherwise.
+  bool notRegular = false;  ///< The path names a folder, pipe, device or socket: it was never written.
+  std::string error;        ///< Why there is no descriptor ("not a regular file", "Permission denied").
+};
+
+/// Opens `path` for writing, appending or else truncating, without blocking on a pipe: only an existing
+/// regular file or a new one (created with `mode`); the descriptor is blocking again once open. An append's
+/// descriptor also reads when the file's permissions allow it.
+OutputOpen OpenOutput(const std::string& path, bool append, unsigned mode = 0644);
 
 /// An output a run writes to: standard output for "-", else a regular file (truncated) or a new one.
 class OutputFile {

@@ -2,7 +2,7 @@
 // What each file holds and which values it accepts is the business of the store that owns it.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,52 +18,77 @@ std::string UserDataDir();
 /// Creates `dir` and any missing parents; true when it is a folder afterwards.
 bool EnsureDir(const std::string& dir);
 
-/// Replaces `path` with `text` in one step (temporary file beside it, fsync, rename), creating its folder
-/// first; on failure the old file is untouched, no temporary is left and `error` says why.
+/// What `path` leads to once symbolic links in its last part are followed (a dangling link gives the
+/// missing target); nothing when the links loop or cannot be read.
+std::optional<std::string> FollowLinks(const std::string& path);
+
+/// Replaces the file `path` leads to (through symbolic links) with `text` in one step: a temporary beside
+/// it named after this process, fsync, rename; creates the folder first and refuses to replace anything but
+/// a regular file. On failure the old file is untouched, no temporary is left and `error` says why.
 bool AtomicWriteFile(const std::string& path, const std::string& text, std::string& error);
+
+/// Removes the temporaries AtomicWriteFile left beside `path` when the writer was killed: those whose
+/// process no longer runs, and unnamed ones (from before they carried one) untouched for an hour.
+void RemoveStaleTemporaries(const std::string& path);
 
 /// The outcome of reading a file that should hold one JSON object.
 struct JsonFileRead {
   enum class State {
-    kMissing,  ///< No file there: a first run, nothing to report.
-    kLoaded,   ///< `object` holds the file's object.
-    kDamaged,  ///< The file is there but unreadable, not JSON, or not an object; `error` says which.
+    kMissing,   ///< No file there: a first run, nothing to report.
+    kLoaded,    ///< `object` holds the file's object.
+    kDamaged,   ///< A regular file was read whole but is not one JSON object; `error` says why.
+    kUnusable,  ///< Not a regular file, too large or unreadable: possibly intact, never to be touched.
   };
   State state = State::kMissing;
   Json object = Json::object();
   std::string error;
+  /// The file that was read, for SetAsideDamagedFile.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
-/// Reads and parses `path` as one JSON object; never throws.
+/// Reads `path` (a regular file of at most kStoreFileCap bytes) and parses it as one JSON object; never
+/// throws and never blocks.
 JsonFileRead ReadJsonObjectFile(const std::string& path);
 
-/// Moves a damaged file to the first free name of `path.corrupt`, `path.corrupt.1` ... `path.corrupt.99`,
-/// so earlier backups are never replaced, and prints one line on stderr naming the file, `what` it is and
-/// `reason`; returns the backup's name, or nothing when the file could not be moved.
-std::optional<std::string> SetAsideDamagedFile(const std::string& path, const std::string& what,
-                                               const std::string& reason);
+/// Where SetAsideDamagedFile put a damaged file, or why it could not.
+struct SetAside {
+  std::optional<std::string> backup;  ///< The backup's name when the file was moved.
+  std::string problem;                ///< Why it was not moved, otherwise.
+};
+
+/// Moves the damaged file that `read` saw at `path` (the target, through symbolic links) to the first free
+/// name of `.corrupt`, `.corrupt.1` ... `.corrupt.99` beside it, so earlier backups are never replaced;
+/// anything else now at the path (another file, a folder, a device) is left alone.
+SetAside SetAsideDamagedFile(const std::string& path, const JsonFileRead& read);
 
 /// One store's JSON object file: loads it forgivingly and saves it atomically, reporting problems once.
+/// Without a path it keeps everything in memory (a trial run); so does a file that could not be used.
 class StoreFile {
  public:
-  /// Says why `object` is not acceptable to the store, or "" when it is.
-  using Check = std::function<std::string(const Json& object)>;
-
-  /// Names the file; `what` ("preferences", "settings") is how messages refer to it.
+  /// Names the file ("" for none); `what` ("preferences", "settings") is how messages refer to it.
   StoreFile(std::string path, std::string what) : path_(std::move(path)), what_(std::move(what)) {}
 
-  /// The file's object; a missing file reads as empty, a damaged or rejected one is set aside, reported on
-  /// one line and read as empty.
-  Json Load(const Check& check) const;
-  /// Writes `object` atomically; the first failure after a success prints one line, the rest are quiet.
+  /// The file's object. A missing file reads as empty; a damaged one is set aside and reads as empty; one
+  /// that is not a regular file, too large or unreadable reads as empty and is never written afterwards.
+  /// Anything but a missing file is reported on one line. First removes stale temporaries of earlier saves.
+  Json Load();
+  /// Writes `object` atomically; true without writing when there is no file, false when the file is left
+  /// alone or the write failed (the first failure after a success prints one line, the rest are quiet).
   bool Save(const Json& object);
 
-  /// The file this store owns.
+  /// Prints one line about this store's file, prefixed with "railshot: " and the file's name.
+  void Report(const std::string& problem) const;
+
+  /// The file this store owns ("" when it keeps its values in memory only).
   const std::string& Path() const { return path_; }
+  /// False when values go nowhere but memory: no file, or one left alone because it could not be used.
+  bool Writes() const { return !path_.empty() && !leftAlone_; }
 
  private:
   std::string path_;
   std::string what_;
+  bool leftAlone_ = false;
   bool failureReported_ = false;
 };
 

@@ -1,9 +1,11 @@
 // The preference store's values and the process-wide instance; file safety comes from StoreFile.
-// Only whole integers in int range are accepted: anything else marks the file as damaged.
+// A value that is not a whole number in int range reads as absent for its key alone; the file is kept.
 #include "engine/store/pref_store.h"
 
 #include <fmt/core.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -11,18 +13,34 @@
 namespace engine {
 namespace {
 
-// A file with one bad value is set aside whole: guessing which values to trust could mix two saves.
-std::string CheckPrefs(const Json& object) {
-  for (const auto& [key, value] : object.items()) {
-    if (!value.is_number_integer())
-      return fmt::format("\"{}\" holds a {}, not an integer", key, value.type_name());
-    const bool fits = value.is_number_unsigned()
-                          ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
-                          : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                                value.get<int64_t>() <= std::numeric_limits<int>::max();
-    if (!fits) return fmt::format("\"{}\" is too large for an integer preference", key);
+// 3, and 3.0 as a tool that writes every number as a float would have it; nothing else.
+std::optional<int> AsInt(const Json& value) {
+  constexpr int64_t kMin = std::numeric_limits<int>::min();
+  constexpr int64_t kMax = std::numeric_limits<int>::max();
+  if (value.is_number_unsigned()) {
+    const uint64_t v = value.get<uint64_t>();
+    if (v <= static_cast<uint64_t>(kMax)) return static_cast<int>(v);
+    return std::nullopt;
   }
-  return {};
+  if (value.is_number_integer()) {
+    const int64_t v = value.get<int64_t>();
+    if (v >= kMin && v <= kMax) return static_cast<int>(v);
+    return std::nullopt;
+  }
+  if (value.is_number_float()) {
+    const double v = value.get<double>();
+    if (std::isfinite(v) && v == std::trunc(v) && v >= static_cast<double>(kMin) &&
+        v <= static_cast<double>(kMax)) {
+      return static_cast<int>(v);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string WhyNotAnInt(const Json& value) {
+  if (value.is_number_integer()) return "a number too large for an integer";
+  if (value.is_number_float()) return "a number that is not whole";
+  return fmt::format("a {}, not an integer", value.type_name());
 }
 
 std::string& SharedPrefsFile() {
@@ -37,38 +55,46 @@ std::optional<PrefStore>& SharedPrefs() {
 
 }  // namespace
 
-PrefStore::PrefStore(std::string file) : file_(std::move(file), "preferences") {
-  const Json object = file_.Load(&CheckPrefs);
-  for (const auto& [key, value] : object.items()) values_[key] = value.get<int>();
+PrefStore::PrefStore(std::string file) : file_(std::move(file), "preferences"), values_(file_.Load()) {}
+
+bool PrefStore::Lookup(std::string_view key, int& value) const {
+  const auto it = values_.find(std::string(key));
+  if (it == values_.end()) return false;
+  if (const std::optional<int> v = AsInt(*it)) {
+    value = *v;
+    return true;
+  }
+  // Reported where the game reads it, once: keys it never reads may hold anything.
+  if (reported_.insert(std::string(key)).second) {
+    const std::string quoted = Json(std::string(key)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    file_.Report(fmt::format("holds {} under {}; it reads as unset", WhyNotAnInt(*it), quoted));
+  }
+  return false;
 }
 
 int PrefStore::GetInt(std::string_view key) const {
-  const auto it = values_.find(key);
-  return it == values_.end() ? 0 : it->second;
+  int value = 0;
+  return Lookup(key, value) ? value : 0;
 }
 
 void PrefStore::SetInt(std::string_view key, int value) {
-  const auto it = values_.find(key);
-  if (it != values_.end()) {
-    it->second = value;
-  } else {
-    values_.emplace(std::string(key), value);
-  }
+  values_[std::string(key)] = value;
+  reported_.erase(std::string(key));
   Save();
 }
 
-bool PrefStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PrefStore::HasKey(std::string_view key) const {
+  int value = 0;
+  return Lookup(key, value);
+}
 
 void PrefStore::DeleteAll() {
-  values_.clear();
+  values_ = Json::object();
+  reported_.clear();
   Save();
 }
 
-void PrefStore::Save() {
-  Json object = Json::object();
-  for (const auto& [key, value] : values_) object[key] = value;
-  file_.Save(object);
-}
+void PrefStore::Save() { file_.Save(values_); }
 
 std::string DefaultPrefsFile() { return UserDataDir() + "/prefs.json"; }
 
@@ -83,6 +109,15 @@ void SetPrefsFile(std::string file) {
   auto& store = SharedPrefs();
   // Assigning into the open store, not replacing it, keeps references handed out by Prefs() valid.
   if (store) *store = PrefStore(SharedPrefsFile().empty() ? DefaultPrefsFile() : SharedPrefsFile());
+}
+
+void UsePrefsInMemory() {
+  auto& store = SharedPrefs();
+  if (store) {
+    *store = PrefStore("");
+  } else {
+    store.emplace("");
+  }
 }
 
 }  // namespace engine

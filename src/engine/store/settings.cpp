@@ -12,15 +12,6 @@ namespace {
 
 constexpr const char* kAnalyticsEnabled = "analyticsEnabled";
 
-// Only the settings this version knows are checked; others may belong to a newer version of the game.
-std::string CheckSettings(const Json& object) {
-  const auto it = object.find(kAnalyticsEnabled);
-  if (it != object.end() && !it->is_boolean()) {
-    return fmt::format("\"{}\" holds a {}, not true or false", kAnalyticsEnabled, it->type_name());
-  }
-  return {};
-}
-
 std::string& SharedSettingsFile() {
   static std::string file;
   return file;
@@ -33,10 +24,19 @@ std::optional<Settings>& SharedSettings() {
 
 }  // namespace
 
-Settings::Settings(std::string file)
-    : file_(std::move(file), "settings"), values_(file_.Load(&CheckSettings)) {}
+Settings::Settings(std::string file) : file_(std::move(file), "settings"), values_(file_.Load()) {
+  // Only the settings this version knows are checked; others may belong to a newer version of the game.
+  const auto it = values_.find(kAnalyticsEnabled);
+  if (it != values_.end() && !it->is_boolean()) {
+    file_.Report(fmt::format("holds a {} under \"{}\" instead of true or false; it reads as true",
+                             it->type_name(), kAnalyticsEnabled));
+  }
+}
 
-bool Settings::AnalyticsEnabled() const { return values_.value(kAnalyticsEnabled, true); }
+bool Settings::AnalyticsEnabled() const {
+  const auto it = values_.find(kAnalyticsEnabled);
+  return it != values_.end() && it->is_boolean() ? it->get<bool>() : true;
+}
 
 void Settings::SetAnalyticsEnabled(bool enabled) {
   values_[kAnalyticsEnabled] = enabled;
@@ -58,6 +58,15 @@ void SetSettingsFile(std::string file) {
   // Assigning into the open settings, not replacing them, keeps references from AppSettings() valid.
   if (settings)
     *settings = Settings(SharedSettingsFile().empty() ? DefaultSettingsFile() : SharedSettingsFile());
+}
+
+void UseSettingsInMemory() {
+  auto& settings = SharedSettings();
+  if (settings) {
+    *settings = Settings("");
+  } else {
+    settings.emplace("");
+  }
 }
 
 }  // namespace engine

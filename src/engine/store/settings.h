@@ -12,7 +12,9 @@ namespace engine {
 /// The settings file: {"analyticsEnabled": true}; keys this version does not know are kept as found.
 class Settings {
  public:
-  /// Opens `file`; a missing one gives the defaults, a damaged one is reported, kept aside and ignored.
+  /// Opens `file` ("" for settings in memory only); a missing one gives the defaults, a damaged one is
+  /// reported, kept aside and ignored, one that cannot be used is reported and left alone. A setting of the
+  /// wrong type is reported and reads as its default; the rest of the file still counts.
   explicit Settings(std::string file);
 
   /// Whether the player allows analytics (default true).
@@ -20,8 +22,10 @@ class Settings {
   /// Records the player's analytics choice and rewrites the file; kept in memory if that fails.
   void SetAnalyticsEnabled(bool enabled);
 
-  /// The file these settings read and write.
+  /// The file these settings read and write ("" when they live in memory only).
   const std::string& File() const { return file_.Path(); }
+  /// False when the settings go nowhere but memory (no file, or one left alone).
+  bool Writes() const { return file_.Writes(); }
 
  private:
   StoreFile file_;
@@ -37,5 +41,9 @@ Settings& AppSettings();
 /// Points the shared settings at `file` ("" for the default); if already open they reload from there, and
 /// references from AppSettings() stay valid.
 void SetSettingsFile(std::string file);
+
+/// Makes the shared settings ones without a file, starting from the defaults, until SetSettingsFile names a
+/// file. References from AppSettings() stay valid.
+void UseSettingsInMemory();
 
 }  // namespace engine

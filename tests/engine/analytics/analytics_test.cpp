@@ -1,7 +1,9 @@
-// Tests of the analytics reporter and its JSON-lines file sink: ordering, batching, opt-out, the observer,
-// and sinks that fail. Files live in fresh temp folders; the shared reporter never writes to the data folder.
+// The analytics reporter and its JSON-lines sink: ordering, batching, opt-out, the observer, failing sinks,
+// paths that are no regular file, torn last lines. Files live in temp folders, never the data folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,37 +11,23 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/store/data_dir.h"
+#include "support/special_files.h"
+#include "support/temp_folder.h"
+#include "support/test_world.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = ::testing::TempDir() + "railshot_analytics_XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test::TempFolder;
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -295,6 +283,139 @@ TEST(Analytics, OddTextStaysOnOneValidLine) {
   const Json line = Json::parse(lines[0]);
   EXPECT_EQ(line["event"], event.name);
   EXPECT_EQ(line["params"]["tab"], "a\tb");
+}
+
+AnalyticsEvent Event(const std::string& name) {
+  AnalyticsEvent event;
+  event.timestamp = 1700000000.0;
+  event.name = name;
+  event.params = Json{{"level_number", 1}};
+  return event;
+}
+
+std::vector<std::string> EventsIn(const std::string& lines) {
+  std::vector<std::string> names;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) names.push_back(Json::parse(line)["event"]);
+  return names;
+}
+
+TEST(Analytics, APathThatIsNoRegularFileKeepsEventsInMemoryAndIsLeftAlone) {
+  const std::pair<const char*, test::Special> cases[] = {
+      {"folder", test::Special::kFolder},
+      {"named pipe nobody reads", test::Special::kPipe},
+      {"named pipe with a reader", test::Special::kPipe},
+      {"null device", test::Special::kNullDevice},
+      {"link to a folder", test::Special::kLinkToFolder},
+  };
+  for (const auto& [label, special] : cases) {
+    SCOPED_TRACE(label);
+    TempFolder tmp;
+    const std::string path = tmp / "analytics.jsonl";
+    std::string why;
+    if (!test::MakeSpecial(special, path, why)) {
+      std::printf("  analytics at a %s: not checked here (%s)\n", label, why.c_str());
+      continue;
+    }
+    const bool reader = std::string(label) == "named pipe with a reader";
+    const int readEnd = reader ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const std::string before = test::Fingerprint(path);
+
+    testing::internal::CaptureStderr();
+    JsonLinesFileSink sink(path);
+    sink.Write({Event("one")});
+    sink.Write({Event("two"), Event("three")});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("railshot: ", 0), 0u) << err;
+    EXPECT_NE(err.find(path), std::string::npos) << err;
+    EXPECT_TRUE(sink.InMemory());
+    EXPECT_EQ(EventsIn(sink.Kept()), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(test::Fingerprint(path), before);
+    if (reader) {
+      char byte = 0;
+      EXPECT_LE(::read(readEnd, &byte, 1), 0) << "the pipe was written to";
+      ::close(readEnd);
+    }
+  }
+}
+
+TEST(Analytics, EveryAppendStartsOnAFreshLine) {
+  const std::string torn = test::ReadBytes(test::Fixture("engine/analytics/torn_last_line.jsonl"));
+  ASSERT_NE(torn.back(), '\n');
+  struct Case {
+    const char* label;
+    std::string before;
+    std::string between;  // what goes between the old bytes and the first new line
+  };
+  const Case cases[] = {
+      {"a run killed in the middle of a line", torn, "\n"},
+      {"whole lines", torn.substr(0, torn.find('\n') + 1), ""},
+      {"an empty file", "", ""},
+      {"no file yet", "(none)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder tmp;
+    const std::string file = tmp / "analytics.jsonl";
+    const bool existed = c.before != "(none)";
+    if (existed) test::WriteBytes(file, c.before);
+    {
+      AnalyticsReporter reporter;
+      reporter.SetSink(std::make_unique<JsonLinesFileSink>(file));
+      reporter.Report("level_start", Json{{"level_number", 2}});
+      reporter.SendNow();
+      reporter.Report("level_finish", Json{{"level_number", 2}, {"result", "win"}});
+      reporter.SendNow();
+    }
+    const std::string text = test::ReadBytes(file);
+    const std::string old = existed ? c.before : "";
+    ASSERT_EQ(text.substr(0, old.size()), old);
+    const std::string added = text.substr(old.size());
+    ASSERT_EQ(added.substr(0, c.between.size()), c.between);
+    // Whatever came before, the new lines are whole and every one of them parses.
+    EXPECT_EQ(EventsIn(added.substr(c.between.size())),
+              (std::vector<std::string>{"level_start", "level_finish"}));
+  }
+}
+
+TEST(Analytics, EventsThatCouldNotBeWrittenAreKeptAndGoFirstOnceTheFileCanBeWritten) {
+  TempFolder tmp;
+  const std::string blocker = tmp / "data";
+  test::WriteBytes(blocker, "a file where the folder should be");
+  const std::string file = blocker + "/analytics.jsonl";
+  JsonLinesFileSink sink(file);
+  testing::internal::CaptureStderr();
+  sink.Write({Event("one")});
+  sink.Write({Event("two")});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(file), std::string::npos) << err;
+  EXPECT_FALSE(sink.InMemory());  // a problem that may pass: the file is tried again
+  EXPECT_EQ(EventsIn(sink.Kept()), (std::vector<std::string>{"one", "two"}));
+
+  std::filesystem::remove(blocker);
+  testing::internal::CaptureStderr();
+  sink.Write({Event("three")});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(sink.Kept(), "");
+  EXPECT_EQ(EventsIn(test::ReadBytes(file)), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(Analytics, WithoutAFileLinesStayInMemoryAndADashIsStandardOutput) {
+  JsonLinesFileSink memory("");
+  memory.Write({Event("one")});
+  memory.Write({Event("two")});
+  EXPECT_TRUE(memory.InMemory());
+  EXPECT_EQ(EventsIn(memory.Kept()), (std::vector<std::string>{"one", "two"}));
+
+  JsonLinesFileSink out("-");
+  testing::internal::CaptureStdout();
+  out.Write({Event("shown")});
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(EventsIn(printed), std::vector<std::string>{"shown"});
+  EXPECT_EQ(out.Kept(), "");
+  EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST(Analytics, SharedReporterIsOneInstanceAndDefaultsToTheDataFolder) {

@@ -46,11 +46,19 @@ TEST(FileIo, ReadsOnlyRegularFilesWithinTheCap) {
 
 TEST(FileIo, AFileWithoutReadPermissionIsUnreadableNotMissing) {
   test::TempFolder dir;
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // the folder itself stays open to everyone
   test::WriteBytes(dir / "locked.json", "{}");
-  ASSERT_EQ(::chmod((dir / "locked.json").c_str(), 0), 0);
-  EXPECT_TRUE(test::AsUnprivilegedUser(
-      [&] { return ReadRegularFile(dir / "locked.json", 1000).status == Status::kUnreadable; }));
+  // Root reads every file, so the read runs in a child that gave up root's rights.
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir / "locked.json").c_str(), ::geteuid() == 0 ? 0600 : 0), 0);
+  std::string err;
+  const int code = test::RunUnprivileged(
+      [](const std::string& path) {
+        const FileRead read = ReadRegularFile(path, 1000);
+        return read.status == Status::kUnreadable && read.error == "Permission denied" ? 0 : 1;
+      },
+      dir / "locked.json", err);
+  ASSERT_NE(code, test::kCouldNotDropRoot) << "could not drop root's rights";
+  EXPECT_EQ(code, 0) << err;
 }
 
 TEST(FileIo, OutputsAreRegularFilesNewFilesOrStandardOutput) {
