@@ -21,21 +21,21 @@ namespace {
 // The real window for sizes, pointer events and keys; the input script's lines land in the same step 5.
 class DesktopWindow final : public engine::Window {
  public:
-  DesktopWindow(std::unique_ptr<engine::SdlWindow> sdl, std::unique_ptr<ScriptedWindow> scripted,
+  DesktopWindow(std::unique_ptr<engine::SdlWindow> sdl, ScriptedWindow& scripted,
                 engine::GlRenderer* renderer)
-      : sdl_(std::move(sdl)), scripted_(std::move(scripted)), renderer_(renderer) {}
+      : sdl_(std::move(sdl)), scripted_(scripted), renderer_(renderer) {}
   engine::Vec2 Size() const override { return sdl_->Size(); }
   void Poll(engine::Input& input) override {
     sdl_->Poll(input);
     // Step 5 comes before the drawing in step 10: F1 shows in the very frame it was pressed.
     renderer_->SetOverlayEnabled(sdl_->OverlayEnabled());
-    scripted_->Poll(input);
+    scripted_.Poll(input);
   }
   bool CloseRequested() const override { return sdl_->CloseRequested(); }
 
  private:
   std::unique_ptr<engine::SdlWindow> sdl_;
-  std::unique_ptr<ScriptedWindow> scripted_;
+  ScriptedWindow& scripted_;      // the runner's; it outlives the world
   engine::GlRenderer* renderer_;  // owned by the world, which drops it before the window
 };
 
@@ -43,7 +43,7 @@ class DesktopHost final : public RunHost {
  public:
   explicit DesktopHost(const PlayOptions& options) : options_(options) {}
 
-  bool Configure(engine::WorldConfig& config, const InputScript&, std::unique_ptr<ScriptedWindow> scripted,
+  bool Configure(engine::WorldConfig& config, const InputScript&, ScriptedWindow& scripted,
                  std::string& error) override {
     engine::SdlWindowOptions w;
     w.width = options_.width;
@@ -66,7 +66,7 @@ class DesktopHost final : public RunHost {
     gl_ = renderer.get();
     // A windowed run keeps the wall clock; a script's recorded deltas are for headless replays.
     config.clock = std::make_unique<engine::RealClock>();
-    config.services.window = std::make_unique<DesktopWindow>(std::move(sdl), std::move(scripted), gl_);
+    config.services.window = std::make_unique<DesktopWindow>(std::move(sdl), scripted, gl_);
     config.services.renderer = std::move(renderer);
     return true;
   }

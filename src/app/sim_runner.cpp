@@ -59,14 +59,26 @@ bool AllDigits(const std::string& s) {
   return s.size() < 9;
 }
 
+// The world's window in a headless run: the runner's scripted window, which outlives the world.
+class BorrowedWindow final : public engine::Window {
+ public:
+  explicit BorrowedWindow(engine::Window& window) : window_(window) {}
+  engine::Vec2 Size() const override { return window_.Size(); }
+  void Poll(engine::Input& input) override { window_.Poll(input); }
+  bool CloseRequested() const override { return window_.CloseRequested(); }
+
+ private:
+  engine::Window& window_;
+};
+
 // The headless platform: the scripted window, a fixed real delta (or the replay's), no drawing, no sound.
 class HeadlessHost final : public RunHost {
  public:
   explicit HeadlessHost(double dt) : dt_(dt) {}
-  bool Configure(engine::WorldConfig& config, const InputScript& script,
-                 std::unique_ptr<ScriptedWindow> scripted, std::string&) override {
+  bool Configure(engine::WorldConfig& config, const InputScript& script, ScriptedWindow& scripted,
+                 std::string&) override {
     config.clock = std::make_unique<ReplayClock>(script.deltas, dt_);
-    config.services.window = std::move(scripted);
+    config.services.window = std::make_unique<BorrowedWindow>(scripted);
     return true;
   }
   bool AfterFrame(engine::World&, bool) override { return true; }
@@ -133,10 +145,11 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   engine::WorldConfig config;
   config.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
   config.seed = options.seed;
-  auto window = std::make_unique<ScriptedWindow>(script, engine::Vec2{540, 960});
-  ScriptedWindow* scripted = window.get();
+  // Declared before the world, so it outlives the world that polls it.
+  ScriptedWindow scriptedWindow(script, engine::Vec2{540, 960});
+  ScriptedWindow* scripted = &scriptedWindow;
   std::string hostError;
-  if (!host.Configure(config, script, std::move(window), hostError)) {
+  if (!host.Configure(config, script, scriptedWindow, hostError)) {
     result.errors.push_back({"railshot", "", "", "", "", hostError});
     return result;
   }

@@ -62,9 +62,10 @@ class RunHost {
  public:
   virtual ~RunHost() = default;
   /// Before the world exists: sets the clock and the services. `scripted` applies the input script in frame
-  /// step 5; install it as the window or poll it from the real one. Returns false with the reason in `error`.
-  virtual bool Configure(engine::WorldConfig& config, const InputScript& script,
-                         std::unique_ptr<ScriptedWindow> scripted, std::string& error) = 0;
+  /// step 5; poll it from the world's window (it outlives the world). Returns false with the reason in
+  /// `error`.
+  virtual bool Configure(engine::WorldConfig& config, const InputScript& script, ScriptedWindow& scripted,
+                         std::string& error) = 0;
   /// After each frame's watches are sampled; `last` when the run ends after it. False ends the run.
   virtual bool AfterFrame(engine::World& world, bool last) = 0;
   /// Problems the host met during the run (a screenshot that could not be saved), reported with the rest.
