@@ -244,6 +244,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       ->type_name("WxH")
       ->check(CLI::Validator([&play](std::string& v) { return ParseWindowSize(v, play); }, ""));
   playCmd->add_flag("--fullscreen", play.fullscreen, "fill the screen");
+  CLI::Option* playDt = AddNumber(*playCmd, "--dt", play.sim.dt, kDeltaRange,
+                                  "a fixed step of real seconds per frame instead of the wall clock");
 
   std::vector<std::string> checkFiles;
   std::string checkAssets;
@@ -275,7 +277,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 0;
   }
   if (*simCmd) return Finish(RunSim(sim), sim.traceFile == "-" ? err : out);
-  if (*playCmd) return Finish(RunPlay(play), play.sim.traceFile == "-" ? err : out);
+  if (*playCmd) {
+    play.fixedStep = playDt->count() > 0;
+    return Finish(RunPlay(play), play.sim.traceFile == "-" ? err : out);
+  }
 
   // No command: play the scene list from scene 0 in a window, or, with no display, headless and bounded.
   play.sim.scene = "0";

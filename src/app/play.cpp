@@ -49,6 +49,7 @@ class DesktopHost final : public RunHost {
     w.width = options_.width;
     w.height = options_.height;
     w.fullscreen = options_.fullscreen;
+    w.paced = !options_.fixedStep;
     std::unique_ptr<engine::SdlWindow> sdl = engine::SdlWindow::Open(w, error);
     if (!sdl) {
       windowFailed_ = true;
@@ -64,8 +65,13 @@ class DesktopHost final : public RunHost {
     }
     sdl_ = sdl.get();
     gl_ = renderer.get();
-    // A windowed run keeps the wall clock; a script's recorded deltas are for headless replays.
-    config.clock = std::make_unique<engine::RealClock>();
+    // A windowed run keeps the wall clock unless given a step; a script's recorded deltas are for headless
+    // replays.
+    if (options_.fixedStep) {
+      config.clock = std::make_unique<engine::FixedClock>(options_.sim.dt);
+    } else {
+      config.clock = std::make_unique<engine::RealClock>();
+    }
     config.services.window = std::make_unique<DesktopWindow>(std::move(sdl), scripted, gl_);
     config.services.renderer = std::move(renderer);
     return true;

@@ -16,6 +16,7 @@ struct PlayOptions {
   int height = 960;
   bool fullscreen = false;
   std::string screenshotFile;  ///< a PNG of the last frame; empty: none
+  bool fixedStep = false;      ///< each frame advances `sim.dt` of real time, drawn as fast as it can be
 };
 
 /// Plays a scene in a window on the wall clock. When no window can open, the result is not ok, says why,

@@ -25,7 +25,8 @@ int CountPixels(const engine::RgbaImage& image, Test test) {
   return n;
 }
 
-// Plays the camera fixture in a window for `frames` frames, pressing START after a second; the screenshot.
+// Plays the camera fixture in a window for `frames` frames of 1/60 s each (a fixed step: the run takes as
+// long as drawing does, not the wall clock), pressing START after a second; the screenshot.
 bool Shoot(int frames, const std::string& name, engine::RgbaImage& image, std::string& out) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   const std::string dir = ::testing::TempDir();
@@ -37,9 +38,10 @@ bool Shoot(int frames, const std::string& name, engine::RgbaImage& image, std::s
   const std::string shot = dir + "/" + name + ".png";
   std::ostringstream o, e;
   const int code = railshot::RunCommandLine(
-      {"play", test::Fixture("camera/views.json"), "--frames", std::to_string(frames), "--input", script,
-       "--screenshot", shot, "--prefs", dir + "/camera_views_prefs.json", "--settings",
-       dir + "/camera_views_settings.json", "--analytics", dir + "/camera_views_analytics.jsonl"},
+      {"play", test::Fixture("camera/views.json"), "--frames", std::to_string(frames), "--dt",
+       "0.0166666666666667", "--input", script, "--screenshot", shot, "--prefs",
+       dir + "/camera_views_prefs.json", "--settings", dir + "/camera_views_settings.json", "--analytics",
+       dir + "/camera_views_analytics.jsonl"},
       o, e);
   unsetenv("SDL_VIDEODRIVER");
   out = o.str() + e.str();

@@ -67,6 +67,8 @@ TEST(CommandLineNumbers, AnythingButAPlainDecimalInRangeIsRefusedWithOneShortLin
       {"sim", {"--dt", "0x1p-2"}, "--dt: not a number: 0x1p-2"},
       {"sim", {"--dt", "0.5s"}, "--dt: not a number: 0.5s"},
       {"sim", {"--dt", ""}, "--dt: not a number: \"\""},
+      {"play", {"--dt", "nan"}, "--dt: not a finite number: nan"},
+      {"play", {"--dt", "2"}, "--dt: out of range (more than 0, at most 1): 2"},
       // play reads the options it shares with sim the same way, and its window size side by side.
       {"play", {"--frames", "abc"}, "--frames: not a whole number: abc"},
       {"play", {"--seed", "0x10"}, "--seed: not a whole number: 0x10"},

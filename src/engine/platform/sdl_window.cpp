@@ -80,6 +80,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const SdlWindowOptions& options, std:
   const int hz = SDL_GetWindowDisplayMode(w->window_, &mode) == 0 ? mode.refresh_rate : 0;
   w->framePeriod_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / std::clamp(hz > 0 ? hz : 60, 30, 240)));
+  w->paced_ = options.paced;
   return w;
 }
 
@@ -96,6 +97,7 @@ void SdlWindow::Poll(Input& input) {
 
 void SdlWindow::Present() {
   SDL_GL_SwapWindow(window_);
+  if (!paced_) return;
   // Xvfb and the offscreen driver accept vsync and then do not wait: without this a run of N frames would
   // be over before anyone could click. Behind a real vsync the swap has already waited and this sleeps ~0.
   const auto now = std::chrono::steady_clock::now();

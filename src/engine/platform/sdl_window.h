@@ -21,6 +21,7 @@ struct SdlWindowOptions {
   int width = 540;  ///< window size in screen units (a portrait phone by default)
   int height = 960;
   bool fullscreen = false;  ///< the desktop's resolution, no mode change
+  bool paced = true;        ///< Present waits for the display's next frame; off for fixed-step runs
   std::string title = "railshot";
 };
 
@@ -80,6 +81,7 @@ class SdlWindow final : public Window {
   Vec2 size_{0, 0};
   Vec2 windowSize_{0, 0};
   std::chrono::steady_clock::duration framePeriod_{};
+  bool paced_ = true;
   std::chrono::steady_clock::time_point nextFrame_{};
   bool closeRequested_ = false;
   bool overlay_ = false;
