@@ -260,6 +260,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   std::vector<std::string> argv{"railshot"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<const char*> cargs;
+  cargs.reserve(argv.size());
   for (const auto& a : argv) cargs.push_back(a.c_str());
   try {
     app.parse(static_cast<int>(cargs.size()), cargs.data());

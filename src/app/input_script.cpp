@@ -253,7 +253,7 @@ std::string CallOperation(engine::World& world, const std::string& target, const
     if (c->Type() && c->Type()->IsA(type)) {
       const engine::OpInfo* op = c->Type()->FindOp(method, static_cast<int>(args.size()));
       if (!op) op = c->Type()->FindOp(method);
-      if (!op) return typeName + " has no operation \"" + method + "\"";
+      if (!op) return fmt::format("{} has no operation \"{}\"", typeName, method);
       return op->call(*c, args);
     }
   }

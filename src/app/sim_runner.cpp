@@ -128,7 +128,8 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   engine::Watcher watcher;
   for (const std::string& w : options.watches) {
     const std::string problem = watcher.Add(w);
-    if (!problem.empty()) result.errors.push_back({"--watch", "", "", "", "", w + ": " + problem});
+    if (!problem.empty())
+      result.errors.push_back({"--watch", "", "", "", "", fmt::format("{}: {}", w, problem)});
   }
   if (!result.errors.empty()) return result;
   // Before any window opens: a trace that names a pipe, a device or a folder is refused, never waited on.
