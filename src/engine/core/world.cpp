@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/physics/physics_world.h"
 #include "engine/platform/headless.h"
@@ -78,6 +79,13 @@ void World::StepLoadScene() {
     name = req.nameOrFile;
     file = scenes_->File(index);
   } else {
+    // A damaged list lists nothing: a name it should have had is no file either, and the list's own problems
+    // say what is wrong (not "cannot read" a file of that name).
+    std::error_code ec;
+    if (!assetErrors_.empty() && !std::filesystem::exists(req.nameOrFile, ec)) {
+      loadErrors_.insert(loadErrors_.end(), assetErrors_.begin(), assetErrors_.end());
+      return;
+    }
     file = req.nameOrFile;
     name = file;
   }
