@@ -544,6 +544,9 @@ TEST(LoaderText, ProblemsInTheTextAreOneLineWithLineAndColumn) {
       {"an integer of 400 digits, cut in the message",
        "{ \"objects\": [ { \"name\": \"A\", \"position\": [0, 1" + std::string(400, '0') + "] } ] }", 1, 47,
        "number out of range: 10000000000000000000000000000000... (401 characters)"},
+      // The column is found back from the key's end, past its escaped quote and backslash.
+      {"a key with escapes given twice", R"({"objects": [], "a\"b\\": 1, "a\"b\\": 2})", 1, 30,
+       R"(/a"b\: the key "a\"b\\" is given twice)"},
       {"a key given twice in a large object", ManyKeys(100, 57), 102, 3,
        "/k57: the key \"k57\" is given twice"},
       {"nesting too deep", "{ \"objects\": [" + std::string(300, '[') + std::string(300, ']') + "] }", 1, 213,
