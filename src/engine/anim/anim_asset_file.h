@@ -57,7 +57,7 @@ class AnimAssetFile final : public FieldContext {
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool listed = false;
       for (std::string_view k : known) listed = listed || it.key() == k;
-      if (!listed) Error(jsonPath + Key(it.key()), "unknown key \"" + it.key() + "\"");
+      if (!listed) Error(jsonPath + Key(it.key()), "unknown key " + QuoteText(it.key()));
     }
     return true;
   }
