@@ -7,8 +7,11 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <string_view>
 #include <type_traits>
 
@@ -17,6 +20,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_list.h"
 #include "engine/world/create_world.h"
 
 namespace railshot {
@@ -159,13 +163,50 @@ int Finish(const SimResult& result, std::ostream& summary) {
 }  // namespace
 
 int CheckFiles(const std::vector<std::string>& files, const std::string& assetsDir, std::ostream& out) {
+  namespace fs = std::filesystem;
   RegisterAll();
   engine::WorldConfig config;
   config.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : assetsDir;
+  const std::string dir = config.assetsDir;
   const std::unique_ptr<engine::World> owned = engine::CreateWorld(std::move(config));
   engine::World& world = *owned;
   std::vector<engine::LoadError> errors = world.LoadErrors();
-  for (const std::string& f : files) world.Loader().Check(f, errors);
+  auto key = [](const std::string& file) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(file, ec);
+    return ec ? file : canonical.string();
+  };
+  auto folderOf = [](const std::string& file) {
+    const std::string folder = fs::path(file).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+  };
+  // The scene list is what the game starts from and what `sim NAME` looks names up in: a designer hears
+  // about a damaged list, or a listed scene without a file, whichever files were named. A list or layer
+  // table named on the command line is checked as one, against its own folder.
+  std::set<std::string> checked{key(dir + "/layers.json")};
+  auto checkList = [&](const std::string& folder) {
+    if (!checked.insert(key(folder + "/scenes.json")).second) return;
+    engine::SceneList list;
+    list.Load(folder, errors);
+    list.CheckFiles(errors);
+  };
+  checkList(dir);
+  for (const std::string& f : files) {
+    const std::string base = fs::path(f).filename().string();
+    if (base == "scenes.json") {
+      checkList(folderOf(f));
+    } else if (base == "layers.json") {
+      if (!checked.insert(key(f)).second) continue;
+      std::error_code ec;
+      if (fs::exists(f, ec)) {
+        engine::LayerTable().Load(folderOf(f), errors);
+      } else {
+        errors.push_back({f, "", "", "", "", "cannot read the file: no such file"});
+      }
+    } else {
+      world.Loader().Check(f, errors);
+    }
+  }
   for (const auto& e : errors) out << e.ToString() << '\n';
   if (errors.empty()) {
     out << files.size() << (files.size() == 1 ? " file" : " files") << " checked, no problems\n";

@@ -245,7 +245,7 @@ TEST(InputScript, EachBadLineIsReportedOnOneLineWithItsLineAndColumn) {
       {"frames_out_of_order", {"4: out of order: \"frame\" 20 after \"frame\" 30 on line 3"}},
       {"t_out_of_order", {"7: out of order: \"t\" 0.75 after \"t\" 1.5 on line 5"}},
       {"syntax_error",
-       {"2:49: syntax error while parsing object separator - unexpected string literal; expected ':'",
+       {"2:23: syntax error while parsing object separator - unexpected string literal; expected ':'",
         "3:46: syntax error while parsing object key - unexpected '}'; expected string literal",
         "4:52: syntax error while parsing value - invalid string: missing closing quote"}},
       {"bad_deltas",

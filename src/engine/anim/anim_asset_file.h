@@ -57,7 +57,7 @@ class AnimAssetFile final : public FieldContext {
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool listed = false;
       for (std::string_view k : known) listed = listed || it.key() == k;
-      if (!listed) Error(jsonPath + Key(it.key()), "unknown key \"" + it.key() + "\"");
+      if (!listed) Error(jsonPath + Key(it.key()), "unknown key " + QuoteText(it.key()));
     }
     return true;
   }
@@ -67,16 +67,24 @@ class AnimAssetFile final : public FieldContext {
   std::shared_ptr<const void> LoadBeside(const std::string& name, const AssetKind& kind,
                                          const std::string& jsonPath) {
     if (!IsSafeAssetName(name)) {
-      Error(jsonPath, "bad asset name \"" + name + "\"");
+      Error(jsonPath, "bad asset name " + QuoteText(name));
       return nullptr;
     }
     const std::string file = Folder() + "/" + name + ".json";
     std::vector<LoadError> found;
     std::shared_ptr<const void> asset;
     Json doc;
-    if (ParseJsonFile(file, doc, found)) asset = kind.load(doc, file, found);
+    const bool parsed = ParseJsonFile(file, doc, found);
+    if (parsed) asset = kind.load(doc, file, found);
+    if (!asset && parsed) {
+      // A sound file of another kind is this file's mistake, not that file's.
+      if (const AssetKind* other = RecogniseAssetKind(doc, file, kind)) {
+        Error(jsonPath, WrongAssetKindMessage(kind, *other, name));
+        return nullptr;
+      }
+    }
     if (!asset) {
-      Error(jsonPath, std::string(kind.name) + " \"" + name + "\" cannot be used");
+      Error(jsonPath, std::string(kind.name) + " " + QuoteText(name) + " cannot be used");
       if (found.empty()) found.push_back({file, "", "", "", "", std::string("not a valid ") + kind.name});
       errors_.insert(errors_.end(), found.begin(), found.end());
     }

@@ -124,6 +124,9 @@ const AssetKind& AnimationClip::Kind() {
   return kind;
 }
 
+// Known from the start, so that a clip named where another kind of asset is expected is told as one.
+[[maybe_unused]] static const bool kClipKindKnown = RegisterAssetKind(AnimationClip::Kind());
+
 std::shared_ptr<const AnimationClip> AnimationClip::Load(const Json& doc, const std::string& file,
                                                          std::vector<LoadError>& errors) {
   AnimAssetFile in(file, errors);

@@ -171,6 +171,11 @@ const AssetKind& AnimatorOverride::Kind() {
   return kind;
 }
 
+// Known from the start, so that a controller or an override named where another kind of asset is expected
+// is told as one.
+[[maybe_unused]] static const bool kControllerKindsKnown =
+    RegisterAssetKind(AnimatorController::Kind()) && RegisterAssetKind(AnimatorOverride::Kind());
+
 std::shared_ptr<const AnimatorOverride> AnimatorOverride::Load(const Json& doc, const std::string& file,
                                                                std::vector<LoadError>& errors) {
   AnimAssetFile in(file, errors);

@@ -1,10 +1,13 @@
 // Formatting a load problem as the one line that messages show.
 #include "engine/core/load_error.h"
 
+#include "engine/core/printable_text.h"
+
 namespace engine {
 
 std::string LoadError::ToString() const {
-  std::string s = file;
+  // Every part may hold text from a file; escaped, none can break the line.
+  std::string s = PrintableText(file);
   // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chains of operator+ when optimising.
   if (line > 0) {
     s += ':';
@@ -16,17 +19,26 @@ std::string LoadError::ToString() const {
   }
   if (!jsonPath.empty()) {
     s += ": ";
-    s += jsonPath;
+    s += PrintableText(jsonPath);
   }
   if (!objectPath.empty()) {
     s += ": object ";
-    s += objectPath;
+    s += PrintableText(objectPath);
   }
-  if (!component.empty())
-    s += ": " + component + (field.empty() ? "" : "." + field);
-  else if (!field.empty())
-    s += ": " + field;
-  return s + ": " + message;
+  if (!component.empty()) {
+    s += ": ";
+    s += PrintableText(component);
+    if (!field.empty()) {
+      s += '.';
+      s += PrintableText(field);
+    }
+  } else if (!field.empty()) {
+    s += ": ";
+    s += PrintableText(field);
+  }
+  s += ": ";
+  s += PrintableText(message);
+  return s;
 }
 
 }  // namespace engine

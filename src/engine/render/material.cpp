@@ -20,6 +20,9 @@ const AssetKind& Material::Kind() {
   return kind;
 }
 
+// Known from the start, so that a material named where another kind of asset is expected is told as one.
+[[maybe_unused]] static const bool kMaterialKindKnown = RegisterAssetKind(Material::Kind());
+
 bool Material::Read(const Json& doc, Material& out,
                     const std::function<void(std::string suffix, std::string message)>& fail) {
   if (!doc.is_object()) {

@@ -2,9 +2,11 @@
 // Which fields exist is declared by each component; the loader decides where errors are reported.
 #include "engine/scene/field_traits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/json_source.h"
 #include "engine/scene/registry.h"
 
 namespace engine {
@@ -12,6 +14,51 @@ namespace engine {
 std::string ComponentTypeName(const std::type_info& type) {
   const TypeInfo* info = Registry::Instance().Find(type);
   return info ? info->Name() : std::string(type.name());
+}
+
+namespace {
+
+std::vector<const AssetKind*>& AssetKinds() {
+  static std::vector<const AssetKind*> kinds;
+  return kinds;
+}
+
+std::string WithArticle(std::string_view noun) {
+  const bool vowel =
+      !noun.empty() && std::string_view("aeiouAEIOU").find(noun.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + std::string(noun);
+}
+
+}  // namespace
+
+bool RegisterAssetKind(const AssetKind& kind) {
+  auto& kinds = AssetKinds();
+  if (std::find(kinds.begin(), kinds.end(), &kind) == kinds.end()) kinds.push_back(&kind);
+  return true;
+}
+
+const AssetKind* RecogniseAssetKind(const Json& doc, const std::string& file, const AssetKind& expected) {
+  // Trying a kind may read the files it names, and those may be of the wrong kind too (an override that
+  // names itself as its controller): only the outermost file is recognised, so the trial always ends.
+  static thread_local bool recognising = false;
+  if (recognising) return nullptr;
+  recognising = true;
+  const AssetKind* found = nullptr;
+  for (const AssetKind* kind : AssetKinds()) {
+    if (kind == &expected) continue;
+    std::vector<LoadError> problems;
+    if (kind->load(doc, file, problems) && problems.empty()) {
+      found = kind;
+      break;
+    }
+  }
+  recognising = false;
+  return found;
+}
+
+std::string WrongAssetKindMessage(const AssetKind& expected, const AssetKind& actual, std::string_view name) {
+  return "expects " + WithArticle(expected.name) + ", " + PrintableText(name) + " is " +
+         WithArticle(actual.name);
 }
 
 Json Vec3Json(Vec3 v) { return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }

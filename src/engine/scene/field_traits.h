@@ -53,6 +53,15 @@ struct AssetKind {
                                       std::vector<LoadError>& errors);
 };
 
+/// Makes `kind` known to RecogniseAssetKind; each asset class registers its kind once, at start-up (the
+/// return value lets that be a namespace-scope initialiser).
+bool RegisterAssetKind(const AssetKind& kind);
+/// The registered kind other than `expected` that `doc`, read from `file`, is a sound asset of, or null:
+/// a file named where another kind is expected is then told as such rather than picked apart.
+const AssetKind* RecogniseAssetKind(const Json& doc, const std::string& file, const AssetKind& expected);
+/// "expects a material, anim/health_hit is an animation clip".
+std::string WrongAssetKindMessage(const AssetKind& expected, const AssetKind& actual, std::string_view name);
+
 /// What setting a field from scene data may need: error reporting and deferred reference resolution.
 class FieldContext {
  public:

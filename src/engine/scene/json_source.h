@@ -1,5 +1,5 @@
-// Parsing JSON scene data with comments, reporting syntax errors with line and column.
-// What the parsed data means is for the loader to judge.
+// Reading JSON scene data: safe whole-file reads, comments, byte-order marks, duplicate keys, where each
+// syntax error is, and messages that stay on one line. What the data means is the loader's to judge.
 #pragma once
 
 #include <string>
@@ -8,15 +8,24 @@
 
 #include "engine/core/json.h"
 #include "engine/core/load_error.h"
+#include "engine/core/printable_text.h"
 
 namespace engine {
 
-/// Parses `text` (comments allowed); on a syntax error appends it with line and column and returns false.
+/// Deepest nesting of arrays and objects a file may have: no file can exhaust the stack of the code that
+/// walks it.
+inline constexpr int kMaxJsonDepth = 200;
+
+/// Parses `text` (comments allowed, a leading UTF-8 byte-order mark skipped); on a syntax error, a number out
+/// of range, too deep a nesting or a key given twice in one object appends the problem with line and column
+/// and returns false, leaving `out` alone.
 bool ParseJsonText(const std::string& file, const std::string& text, Json& out,
                    std::vector<LoadError>& errors);
+/// Reads a file (a regular file of at most kAssetFileCap bytes) and parses it; anything else is an error
+/// naming the file and why.
+bool ParseJsonFile(const std::string& file, Json& out, std::vector<LoadError>& errors);
+
 /// A key as it appears in a JSON path, with '~' and '/' escaped ("a/b" becomes "a~1b").
 std::string EscapeJsonPathKey(std::string_view key);
-/// Reads and parses a file; a missing file is reported as an error.
-bool ParseJsonFile(const std::string& file, Json& out, std::vector<LoadError>& errors);
 
 }  // namespace engine

@@ -26,6 +26,27 @@ namespace {
 constexpr int kMaxTemplateDepth = 16;
 
 std::string Escape(std::string_view key) { return EscapeJsonPathKey(key); }
+std::string Quote(std::string_view text) { return QuoteText(text); }
+
+// Why `name` cannot name an object, or nothing when it can: object paths, references, watch names and
+// override keys are split on these, so such a name could never be found again.
+std::string ObjectNameProblem(std::string_view name) {
+  const std::string quoted = Quote(name);
+  if (name.empty()) return "every object needs a non-empty \"name\"";
+  if (name == ".") return "an object cannot be named \".\": in paths it stands for the object itself";
+  if (name.find("..") != std::string_view::npos)
+    return "the object name " + quoted + " holds \"..\", which steps to the parent in paths";
+  for (char c : name) {
+    if (c == '/') return "the object name " + quoted + " holds '/', which separates the steps of a path";
+    if (c == ':')
+      return "the object name " + quoted + " holds ':', which separates an object from a component in " +
+             "watch names and overrides";
+    if (c == '#') return "the object name " + quoted + " holds '#', which is reserved in object paths";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      return "the object name " + quoted + " holds a control character";
+  }
+  return {};
+}
 
 // Where the build is: the error location and the object that relative references start from.
 struct Location {
@@ -60,7 +81,7 @@ class Build final : public FieldContext, public Validation {
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       if (it.key() != "objects")
-        Report({file, "/" + Escape(it.key()), nullptr, "", ""}, "unknown key \"" + it.key() + "\"");
+        Report({file, "/" + Escape(it.key()), nullptr, "", ""}, "unknown key " + Quote(it.key()));
     }
     const Json& list = doc["objects"];
     std::set<std::string> names;
@@ -109,7 +130,7 @@ class Build final : public FieldContext, public Validation {
     if (!found.empty()) {
       Location l = loc_;
       l.jsonPath += std::string(suffix);
-      Report(l, "template \"" + name + "\" cannot be used");
+      Report(l, "template " + Quote(name) + " cannot be used");
       errors_.insert(errors_.end(), found.begin(), found.end());
       return nullptr;
     }
@@ -119,11 +140,17 @@ class Build final : public FieldContext, public Validation {
   std::shared_ptr<const void> ResolveAsset(const std::string& name, const AssetKind& kind,
                                            std::string_view suffix) override {
     std::vector<LoadError> found;
-    std::shared_ptr<const void> asset = loader_.Asset(name, kind, found);
+    const AssetKind* other = nullptr;
+    std::shared_ptr<const void> asset = loader_.FindAsset(name, kind, found, &other);
     if (!asset) {
       Location l = loc_;
       l.jsonPath += std::string(suffix);
-      Report(l, std::string(kind.name) + " \"" + name + "\" cannot be used");
+      if (other) {
+        // The named file is sound, only of another kind: the mistake is here, not there.
+        Report(l, WrongAssetKindMessage(kind, *other, name));
+        return nullptr;
+      }
+      Report(l, std::string(kind.name) + " " + Quote(name) + " cannot be used");
       errors_.insert(errors_.end(), found.begin(), found.end());
     }
     return asset;
@@ -162,10 +189,14 @@ class Build final : public FieldContext, public Validation {
                                                 "rotation", "scale",  "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!kKeys.count(it.key()))
-        Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
+        Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key " + Quote(it.key()));
     }
-    if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty()) {
+    if (!j.contains("name") || !j["name"].is_string()) {
       Report({file, path + "/name", parent, "", ""}, "every object needs a non-empty \"name\"");
+      return nullptr;
+    }
+    if (std::string problem = ObjectNameProblem(j["name"].get_ref<const std::string&>()); !problem.empty()) {
+      Report({file, path + "/name", parent, "", ""}, std::move(problem));
       return nullptr;
     }
     GameObject* o = NewObject(j["name"].get<std::string>(), parent, file, path, siblingNames);
@@ -179,7 +210,7 @@ class Build final : public FieldContext, public Validation {
                         const std::string& path, std::set<std::string>& siblingNames) {
     if (!siblingNames.insert(name).second) {
       Report({file, path + "/name", parent, "", ""},
-             "another object under the same parent is named \"" + name + "\"");
+             "another object under the same parent is named " + Quote(name));
     }
     auto owned = std::make_unique<GameObject>(loader_.world(), std::move(name));
     GameObject* o = owned.get();
@@ -250,7 +281,7 @@ class Build final : public FieldContext, public Validation {
       const std::string& typeName = c["type"].get_ref<const std::string&>();
       const TypeInfo* type = Registry::Instance().Find(typeName);
       if (!type) {
-        Report({file, cpath + "/type", &o, typeName, ""}, "unknown component type \"" + typeName + "\"");
+        Report({file, cpath + "/type", &o, typeName, ""}, "unknown component type " + Quote(typeName));
         continue;
       }
       Component& comp = o.AddComponent(type->Create(), type, type->Hooks());
@@ -273,11 +304,11 @@ class Build final : public FieldContext, public Validation {
     }
     const FieldInfo* f = type.FindField(name);
     if (!f) {
-      Fail(type.Name() + " has no field \"" + name + "\"", {});
+      Fail(type.Name() + " has no field " + Quote(name), {});
       return;
     }
     if (f->role == FieldRole::Runtime || !f->set) {
-      Fail("\"" + name + "\" is run-time state of " + type.Name() + " and cannot be set by scene data", {});
+      Fail(Quote(name) + " is run-time state of " + type.Name() + " and cannot be set by scene data", {});
       return;
     }
     f->set(comp, value, *this);
@@ -304,7 +335,7 @@ class Build final : public FieldContext, public Validation {
                                                 "components", "children", "set"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!kKeys.count(it.key()))
-        Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key \"" + it.key() + "\"");
+        Report({file, path + "/" + Escape(it.key()), parent, "", ""}, "unknown key " + Quote(it.key()));
     }
     if (!j["template"].is_string()) {
       Report({file, path + "/template", parent, "", ""}, "\"template\" names a file under templates/");
@@ -314,13 +345,13 @@ class Build final : public FieldContext, public Validation {
     std::vector<LoadError> found;
     ObjectTemplate* tpl = loader_.templates().Get(name, found);
     if (!tpl) {
-      Report({file, path + "/template", parent, "", ""}, "template \"" + name + "\" cannot be used");
+      Report({file, path + "/template", parent, "", ""}, "template " + Quote(name) + " cannot be used");
       errors_.insert(errors_.end(), found.begin(), found.end());
       return nullptr;
     }
     if (static_cast<int>(templateStack_.size()) >= kMaxTemplateDepth ||
         std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end()) {
-      Report({file, path + "/template", parent, "", ""}, "template \"" + name + "\" contains itself");
+      Report({file, path + "/template", parent, "", ""}, "template " + Quote(name) + " contains itself");
       return nullptr;
     }
     // The template's own objects report problems in the template file; the instance's keys in this one.
@@ -330,15 +361,18 @@ class Build final : public FieldContext, public Validation {
     templateStack_.pop_back();
     if (!o) return nullptr;
     if (j.contains("name")) {
-      if (j["name"].is_string() && !j["name"].get_ref<const std::string&>().empty()) {
-        o->SetName(j["name"].get<std::string>());
-      } else {
+      if (!j["name"].is_string() || j["name"].get_ref<const std::string&>().empty()) {
         Report({file, path + "/name", parent, "", ""}, "\"name\" must be a non-empty string");
+      } else if (std::string problem = ObjectNameProblem(j["name"].get_ref<const std::string&>());
+                 !problem.empty()) {
+        Report({file, path + "/name", parent, "", ""}, std::move(problem));
+      } else {
+        o->SetName(j["name"].get<std::string>());
       }
     }
     if (!siblingNames.insert(o->Name()).second) {
       Report({file, path + "/name", parent, "", ""},
-             "another object under the same parent is named \"" + o->Name() + "\"");
+             "another object under the same parent is named " + Quote(o->Name()));
     }
     ApplyObjectKeys(*o, j, file, path);
     BuildComponents(*o, j, file, path);
@@ -361,12 +395,12 @@ class Build final : public FieldContext, public Validation {
       const std::size_t dot = member.rfind('.');
       if (dot == std::string::npos || dot == 0 || dot + 1 == member.size()) {
         Report({file, kpath, &root, "", ""},
-               "expected \"CHILD_PATH:Type.field\" or \"Type.field\", got \"" + key + "\"");
+               "expected \"CHILD_PATH:Type.field\" or \"Type.field\", got " + Quote(key));
         continue;
       }
       Transform* target = child.empty() ? &root.transform() : root.transform().Find(child);
       if (!target) {
-        Report({file, kpath, &root, "", ""}, "the template has no object \"" + child + "\"");
+        Report({file, kpath, &root, "", ""}, "the template has no object " + Quote(child));
         continue;
       }
       const std::string typeName = member.substr(0, dot);
@@ -383,7 +417,7 @@ class Build final : public FieldContext, public Validation {
       }
       if (!comp) {
         Report({file, kpath, &target->gameObject(), typeName, field},
-               "no " + typeName + " component on that object");
+               "no " + PrintableText(typeName) + " component on that object");
         continue;
       }
       SetField(*comp, *comp->Type(), field, it.value(),
@@ -416,7 +450,7 @@ class Build final : public FieldContext, public Validation {
         target = t ? &t->gameObject() : nullptr;
       }
       if (!target) {
-        Report(r.where, "no object at \"" + r.path + "\"");
+        Report(r.where, "no object at " + Quote(r.path));
         continue;
       }
       std::string problem = r.bind(*target);
@@ -447,29 +481,51 @@ class Build final : public FieldContext, public Validation {
 
 std::shared_ptr<const void> SceneLoader::Asset(const std::string& name, const AssetKind& kind,
                                                std::vector<LoadError>& errors) {
+  const AssetKind* other = nullptr;
+  std::shared_ptr<const void> asset = FindAsset(name, kind, errors, &other);
+  if (other) {
+    errors.push_back({world_.AssetsDir() + "/" + name + ".json", "", "", "", "",
+                      WrongAssetKindMessage(kind, *other, name)});
+  }
+  return asset;
+}
+
+std::shared_ptr<const void> SceneLoader::FindAsset(const std::string& name, const AssetKind& kind,
+                                                   std::vector<LoadError>& errors,
+                                                   const AssetKind** otherKind) {
+  if (otherKind) *otherKind = nullptr;
   const std::string key = std::string(kind.name) + ":" + name;
   if (auto it = assets_.find(key); it != assets_.end()) return it->second;
   if (auto it = assetFailures_.find(key); it != assetFailures_.end()) {
-    errors.insert(errors.end(), it->second.begin(), it->second.end());
+    if (it->second.other) {
+      if (otherKind) *otherKind = it->second.other;
+      return nullptr;
+    }
+    errors.insert(errors.end(), it->second.errors.begin(), it->second.errors.end());
     return nullptr;
   }
-  std::vector<LoadError> found;
+  AssetFailure failure;
   std::shared_ptr<const void> asset;
   const std::string file = world_.AssetsDir() + "/" + name + ".json";
   Json doc;
   if (!IsSafeAssetName(name)) {
-    found.push_back({world_.AssetsDir() + "/", "", "", "", "", "bad asset name \"" + name + "\""});
-  } else if (ParseJsonFile(file, doc, found)) {
-    asset = kind.load(doc, file, found);
-    if (!asset && found.empty())
-      found.push_back({file, "", "", "", "", std::string("not a valid ") + kind.name});
+    failure.errors.push_back({world_.AssetsDir() + "/", "", "", "", "", "bad asset name " + Quote(name)});
+  } else if (ParseJsonFile(file, doc, failure.errors)) {
+    asset = kind.load(doc, file, failure.errors);
+    if (!asset) failure.other = RecogniseAssetKind(doc, file, kind);
+    if (!asset && failure.errors.empty())
+      failure.errors.push_back({file, "", "", "", "", std::string("not a valid ") + kind.name});
   }
   if (asset) {
     assets_.emplace(key, asset);
     return asset;
   }
-  errors.insert(errors.end(), found.begin(), found.end());
-  assetFailures_.emplace(key, std::move(found));
+  if (failure.other) {
+    if (otherKind) *otherKind = failure.other;
+  } else {
+    errors.insert(errors.end(), failure.errors.begin(), failure.errors.end());
+  }
+  assetFailures_.emplace(key, std::move(failure));
   return nullptr;
 }
 

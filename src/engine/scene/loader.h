@@ -12,6 +12,7 @@
 
 namespace engine {
 
+struct AssetKind;
 class GameObject;
 class LayerTable;
 class ObjectTemplate;
@@ -36,8 +37,12 @@ class SceneLoader {
   bool CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& errors);
 
   /// The shared asset `name` (a file assets/NAME.json) of one kind, read once; null with reasons in `errors`.
-  std::shared_ptr<const void> Asset(const std::string& name, const struct AssetKind& kind,
+  std::shared_ptr<const void> Asset(const std::string& name, const AssetKind& kind,
                                     std::vector<LoadError>& errors);
+  /// As Asset, except for a file that is a sound asset of another kind: then nothing is appended to `errors`
+  /// and `otherKind` says which kind it is, for the caller to report where the name was written.
+  std::shared_ptr<const void> FindAsset(const std::string& name, const AssetKind& kind,
+                                        std::vector<LoadError>& errors, const AssetKind** otherKind);
 
   World& world() const { return world_; }
   const LayerTable& layers() const { return layers_; }
@@ -48,7 +53,12 @@ class SceneLoader {
   const LayerTable& layers_;
   TemplateLibrary& templates_;
   std::map<std::string, std::shared_ptr<const void>> assets_;
-  std::map<std::string, std::vector<LoadError>> assetFailures_;
+  // Why an asset cannot be used: its file's problems, or the other kind of asset the file is.
+  struct AssetFailure {
+    std::vector<LoadError> errors;
+    const AssetKind* other = nullptr;
+  };
+  std::map<std::string, AssetFailure> assetFailures_;
 };
 
 }  // namespace engine

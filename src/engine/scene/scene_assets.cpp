@@ -1,6 +1,8 @@
 // Choosing the file a scene request names, and loading and instantiating through the loader.
 #include "engine/scene/scene_assets.h"
 
+#include <filesystem>
+
 #include "engine/core/world.h"
 
 namespace engine {
@@ -31,6 +33,13 @@ bool SceneAssets::Choose(int index, const std::string& nameOrFile, SceneChoice& 
   if (const int listed = scenes_.IndexOf(nameOrFile); listed >= 0) {
     out = {scenes_.File(listed), nameOrFile, listed};
     return true;
+  }
+  // A damaged list lists nothing: a name it should have had is no file either, and the list's own problems
+  // say what is wrong (not "cannot read" a file of that name).
+  std::error_code ec;
+  if (!listErrors_.empty() && !std::filesystem::exists(nameOrFile, ec)) {
+    errors.insert(errors.end(), listErrors_.begin(), listErrors_.end());
+    return false;
   }
   out = {nameOrFile, nameOrFile, -1};
   return true;

@@ -2,21 +2,12 @@
 // Each scene's content is read later, when it is loaded.
 #include "engine/scene/scene_list.h"
 
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 
+#include "engine/core/file_io.h"
 #include "engine/scene/json_source.h"
 
 namespace engine {
-
-bool ReadTextFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 bool IsSafeAssetName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.back() == '/') return false;
@@ -61,6 +52,20 @@ bool SceneList::Load(const std::string& assetsDir, std::vector<LoadError>& error
   return ok;
 }
 
+bool SceneList::CheckFiles(std::vector<LoadError>& errors) const {
+  const std::string file = dir_ + "/scenes.json";
+  bool ok = true;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    struct stat st {};
+    const std::string scene = FileOf(names_[i]);
+    if (::stat(scene.c_str(), &st) == 0 && S_ISREG(st.st_mode)) continue;
+    errors.push_back({file, "/scenes/" + std::to_string(i), "", "", "",
+                      "the scene " + QuoteText(names_[i]) + " has no file " + scene});
+    ok = false;
+  }
+  return ok;
+}
+
 int SceneList::IndexOf(std::string_view name) const {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (names_[i] == name) return static_cast<int>(i);
@@ -76,10 +81,14 @@ std::string SceneList::FileOf(std::string_view name) const {
 
 bool LayerTable::Load(const std::string& assetsDir, std::vector<LoadError>& errors) {
   const std::string file = assetsDir + "/layers.json";
-  std::string text;
-  if (!ReadTextFile(file, text)) return true;  // optional: only "Default" then
+  FileRead read = ReadRegularFile(file, kAssetFileCap);
+  if (read.status == FileRead::Status::kMissing) return true;  // optional: only "Default" then
+  if (!read.Ok()) {
+    errors.push_back({file, "", "", "", "", "cannot read the file: " + read.error});
+    return false;
+  }
   Json doc;
-  if (!ParseJsonText(file, text, doc, errors)) return false;
+  if (!ParseJsonText(file, read.text, doc, errors)) return false;
   if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array() || doc["layers"].size() > 32) {
     errors.push_back({file, "", "", "", "", "expected { \"layers\": [up to 32 names] }"});
     return false;

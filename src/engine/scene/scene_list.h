@@ -15,6 +15,9 @@ class SceneList {
  public:
   /// Reads `assetsDir`/scenes.json; problems are appended to `errors` (a missing file is one).
   bool Load(const std::string& assetsDir, std::vector<LoadError>& errors);
+  /// Reports every listed scene without a file under scenes/ (a check for level designers: a run finds it
+  /// only when it reaches that scene).
+  bool CheckFiles(std::vector<LoadError>& errors) const;
   int Count() const { return static_cast<int>(names_.size()); }
   const std::string& Name(int index) const { return names_[static_cast<std::size_t>(index)]; }
   /// Index of a scene name, or -1.
@@ -45,8 +48,5 @@ class LayerTable {
 /// True for names made of letters, digits, '_', '-' and inner '/' without "." or ".." parts: a name
 /// from a file can then never point outside its folder.
 bool IsSafeAssetName(std::string_view name);
-
-/// Reads a whole file; false when it cannot be opened.
-bool ReadTextFile(const std::string& path, std::string& out);
 
 }  // namespace engine

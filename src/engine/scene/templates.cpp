@@ -18,7 +18,7 @@ ObjectTemplate* TemplateLibrary::Get(const std::string& name, std::vector<LoadEr
   Json doc;
   if (!IsSafeAssetName(name)) {
     found.push_back({dir_ + "/", "", "", "", "",
-                     "bad template name \"" + name + "\": use letters, digits, '_', '-' and '/'"});
+                     "bad template name " + QuoteText(name) + ": use letters, digits, '_', '-' and '/'"});
   } else if (ParseJsonFile(file, doc, found)) {
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() ||
         doc["objects"].size() != 1 || !doc["objects"][0].is_object()) {
