@@ -235,29 +235,38 @@ TEST_F(Loader, SceneListAndSafeNames) {
   }
 }
 
-TEST_F(Loader, DamagedInputNeverCrashes) {
-  // Every prefix of a valid file, and the file with single bytes replaced, must load or fail cleanly.
+TEST_F(Loader, DamagedInputIsRefusedWithAMessageOrLoads) {
+  // Every prefix of a valid file, and the file with single bytes replaced: each loads, or is refused with
+  // messages that name the file and keep to one line.
   const std::string text = test::ReadBytes(test::Fixture("loader/good.json"));
   ASSERT_FALSE(text.empty());
   const std::string tmp = ::testing::TempDir() + "/damaged.json";
-  auto attempt = [&](const std::string& content) {
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out << content;
-    }
+  int refused = 0;
+  auto attempt = [&](const std::string& content, const std::string& what) {
+    test::WriteBytes(tmp, content);
     std::vector<engine::LoadError> errors;
-    w_->Loader().Check(tmp, errors);
+    const bool loaded = w_->Loader().Check(tmp, errors);
+    EXPECT_EQ(loaded, errors.empty()) << what;
+    if (loaded) return;
+    ++refused;
+    for (const engine::LoadError& e : errors) {
+      const std::string line = e.ToString();
+      EXPECT_EQ(e.file, tmp) << what << ": " << line;
+      EXPECT_FALSE(e.message.empty()) << what << ": " << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << what << ": " << line;
+    }
   };
-  for (std::size_t n = 0; n < text.size(); n += 3) attempt(text.substr(0, n));
+  for (std::size_t n = 0; n < text.size(); n += 3) attempt(text.substr(0, n), "prefix " + std::to_string(n));
   const char replacements[] = {'"', '{', ']', '0', '-', 'x', '/', '\0'};
   for (std::size_t i = 0; i < text.size(); i += 5) {
     std::string damaged = text;
     damaged[i] = replacements[i % sizeof(replacements)];
-    attempt(damaged);
+    attempt(damaged, "byte " + std::to_string(i));
   }
-  attempt(std::string(5000, '[') + std::string(5000, ']'));
-  attempt("{\"objects\":[" + std::string(3000, '{') + "]}");
-  SUCCEED();
+  attempt(std::string(5000, '[') + std::string(5000, ']'), "deep arrays");
+  attempt("{\"objects\":[" + std::string(3000, '{') + "]}", "deep objects");
+  // Nearly every prefix is cut short of the closing brace: almost all of them are refused.
+  EXPECT_GT(refused, static_cast<int>(text.size() / 3));
 }
 
 // ---- reading files ----
