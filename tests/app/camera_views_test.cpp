@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "engine/render/png_image.h"
+#include "support/command_line.h"
 #include "support/test_world.h"
 
 namespace {
@@ -36,15 +37,15 @@ bool Shoot(int frames, const std::string& name, engine::RgbaImage& image, std::s
     s << R"({ "t": 1.0, "click": "/UI/MenuPanel/StartButton" })" << '\n';
   }
   const std::string shot = dir + "/" + name + ".png";
-  std::ostringstream o, e;
-  const int code = railshot::RunCommandLine(
-      {"play", test::Fixture("camera/views.json"), "--frames", std::to_string(frames), "--dt",
-       "0.0166666666666667", "--input", script, "--screenshot", shot, "--prefs",
-       dir + "/camera_views_prefs.json", "--settings", dir + "/camera_views_settings.json", "--analytics",
-       dir + "/camera_views_analytics.jsonl"},
-      o, e);
+  std::string o, e;
+  const int code =
+      test::RunCli({"play", test::Fixture("camera/views.json"), "--frames", std::to_string(frames), "--dt",
+                    "0.0166666666666667", "--input", script, "--screenshot", shot, "--prefs",
+                    dir + "/camera_views_prefs.json", "--settings", dir + "/camera_views_settings.json",
+                    "--analytics", dir + "/camera_views_analytics.jsonl"},
+                   &o, &e);
   unsetenv("SDL_VIDEODRIVER");
-  out = o.str() + e.str();
+  out = o + e;
   if (code != 0) return false;
   return image.ReadPng(shot);
 }
@@ -56,7 +57,7 @@ TEST(CameraViews, TheFollowViewShowsTheCharacterFromBehind) {
   engine::RgbaImage image;
   std::string out;
   if (!Shoot(150, "camera_follow", image, out)) {
-    if (out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << out;
+    SKIP_WITHOUT_WINDOW(out);
     FAIL() << out;
   }
   EXPECT_GT(CountPixels(image, CharacterBlue), 2000);
@@ -66,7 +67,7 @@ TEST(CameraViews, AnEncountersLookAtViewShowsItsMarker) {
   engine::RgbaImage image;
   std::string out;
   if (!Shoot(420, "camera_look_at", image, out)) {
-    if (out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << out;
+    SKIP_WITHOUT_WINDOW(out);
     FAIL() << out;
   }
   EXPECT_NE(out.find("encounter.start x1"), std::string::npos) << out;

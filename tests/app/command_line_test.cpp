@@ -1,5 +1,7 @@
 // The command line's numbers: every numeric option of sim and play takes a plain decimal within its range and
 // refuses anything else with one short line before anything runs; what it takes is what the run uses.
+#include "support/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,11 +14,7 @@
 namespace {
 
 int RunCli(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  std::ostringstream o, e;
-  const int code = railshot::RunCommandLine(args, o, e);
-  out = o.str();
-  err = e.str();
-  return code;
+  return test::RunCli(args, &out, &err);
 }
 
 // `command` runs the fixture scene "second"; `options` follow it.

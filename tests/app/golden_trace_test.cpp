@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "app/sim_runner.h"
+#include "support/command_line.h"
 #include "support/test_world.h"
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::ReadLines;
 
 TEST(GoldenTrace, LevelOneFromTheStartButtonToTheWin) {
   const std::string golden = std::string(RAILSHOT_FIXTURES_DIR) + "/../golden/level1.trace.jsonl";

@@ -23,19 +23,14 @@
 #include "engine/core/json.h"
 #include "engine/store/pref_store.h"
 #include "engine/store/settings.h"
+#include "support/command_line.h"
 #include "support/env_override.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace {
 
-int RunCli(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
-  std::ostringstream o, e;
-  const int code = railshot::RunCommandLine(args, o, e);
-  if (out) *out = o.str();
-  if (err) *err = e.str();
-  return code;
-}
+using test::RunCli;
 
 TEST(CommandLine, FieldsListsEveryTypeWithFieldsDefaultsAndOperations) {
   std::string out;

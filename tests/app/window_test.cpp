@@ -19,6 +19,7 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/png_image.h"
 #include "engine/world/create_world.h"
+#include "support/command_line.h"
 #include "support/probe.h"
 #include "support/test_world.h"
 
@@ -273,20 +274,7 @@ TEST(DesktopWindowOptions, OpensAtTheSizeAsked) {
 
 // ---- the play command ----
 
-int RunCli(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
-  std::ostringstream o, e;
-  const int code = railshot::RunCommandLine(args, o, e);
-  if (out) *out = o.str();
-  if (err) *err = e.str();
-  return code;
-}
-
-std::vector<engine::Json> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<engine::Json> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(engine::Json::parse(line));
-  return lines;
-}
+using test::RunCli;
 
 TEST(PlayCommand, RunsTheFramesAskedOnTheWallClockAndAppliesTheInputScript) {
   ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
@@ -296,13 +284,13 @@ TEST(PlayCommand, RunsTheFramesAskedOnTheWallClockAndAppliesTheInputScript) {
       RunCli({"play", "1", "--assets", test::Fixture("assets"), "--frames", "4", "--trace", trace, "--watch",
               "/Second:Probe.count", "--input", test::Fixture("desktop/bump.input.jsonl")},
              &out, &err);
-  if (code == 1 && out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << out;
+  if (code == 1) SKIP_WITHOUT_WINDOW(out);
   ASSERT_EQ(code, 0) << out << err;
   EXPECT_NE(out.find("ran 4 frames"), std::string::npos) << out;
   std::vector<int> counts;
   double lastT = -1;
   bool clockMoves = true;
-  for (const engine::Json& line : ReadLines(trace)) {
+  for (const engine::Json& line : test::ReadJsonLines(trace)) {
     if (!line.contains("watch")) continue;
     counts.push_back(line["v"].get<int>());
     clockMoves = clockMoves && line["t"].get<double>() >= lastT;
@@ -367,7 +355,7 @@ TEST(Screenshots, TheLastFrameOfLevelOneIsSavedAsAPortraitPicture) {
                            ::testing::TempDir() + "/play_shot_settings.json", "--analytics",
                            ::testing::TempDir() + "/play_shot_analytics.jsonl"},
                           &out);
-  if (code == 1 && out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << out;
+  if (code == 1) SKIP_WITHOUT_WINDOW(out);
   ASSERT_EQ(code, 0) << out;
   engine::RgbaImage image;
   ASSERT_TRUE(image.ReadPng(shot)) << shot;
@@ -387,7 +375,7 @@ TEST(Screenshots, AScreenshotThatCannotBeWrittenFailsTheRun) {
   std::string out;
   const int code =
       RunCli({"play", "1", "--assets", test::Fixture("assets"), "--frames", "2", "--screenshot", shot}, &out);
-  if (code == 1 && out.find("cannot open a window") != std::string::npos) GTEST_SKIP() << out;
+  if (code == 1) SKIP_WITHOUT_WINDOW(out);
   EXPECT_EQ(code, 1);
   EXPECT_NE(out.find(shot + ": no screenshot: cannot write the file"), std::string::npos) << out;
 }

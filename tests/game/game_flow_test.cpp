@@ -12,20 +12,14 @@
 #include "engine/store/pref_store.h"
 #include "game/key_save.h"
 #include "game/level_loader.h"
+#include "support/command_line.h"
 #include "support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<engine::Json> ReadLines(const std::string& file) {
-  std::vector<engine::Json> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) out.push_back(engine::Json::parse(line));
-  }
-  return out;
-}
+using test::ReadJsonLines;
 
 class GameFlow : public ::testing::Test {
  protected:
@@ -51,7 +45,7 @@ class GameFlow : public ::testing::Test {
   }
   std::vector<engine::Json> Events() {
     std::vector<engine::Json> out;
-    for (auto& j : ReadLines(dir_ + "/trace.jsonl")) {
+    for (auto& j : ReadJsonLines(dir_ + "/trace.jsonl")) {
       // The character's own run is not part of this flow (it is scripted here).
       if (j.contains("ev") && j["ev"] != "path.point" && j["ev"] != "path.trigger") out.push_back(j);
     }
@@ -109,7 +103,7 @@ TEST_F(GameFlow, WinAdvancesLossRetriesAndNothingIsLeftSubscribed) {
 
   // One win saved; the loss changed nothing.
   EXPECT_EQ(SavedLevel(), 1);
-  const auto analytics = ReadLines(dir_ + "/analytics.jsonl");
+  const auto analytics = ReadJsonLines(dir_ + "/analytics.jsonl");
   ASSERT_EQ(analytics.size(), 4u);
   EXPECT_EQ(analytics[1]["event"], "level_finish");
   EXPECT_EQ(analytics[1]["params"].dump(), R"({"level_number":1,"result":"win"})");
@@ -117,7 +111,7 @@ TEST_F(GameFlow, WinAdvancesLossRetriesAndNothingIsLeftSubscribed) {
 
   // Across four scene loads the static events never kept a subscriber that outlived its scene: the loader
   // scene has none, each level exactly its character and its camera rig (start) and the rig (win).
-  for (const auto& line : ReadLines(dir_ + "/trace.jsonl")) {
+  for (const auto& line : ReadJsonLines(dir_ + "/trace.jsonl")) {
     if (!line.contains("watch")) continue;
     const int frame = line["frame"];
     if (line["watch"] == "event:Game.OnStartGameAction") {

@@ -18,6 +18,7 @@
 
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/store/data_dir.h"
+#include "support/command_line.h"
 #include "support/special_files.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
@@ -29,12 +30,7 @@ namespace fs = std::filesystem;
 
 using test::TempFolder;
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::ReadLines;
 
 std::vector<std::string> Keys(const Json& object) {
   std::vector<std::string> keys;
