@@ -1,5 +1,5 @@
 // Scripted input for headless runs: pointer presses, moves and releases, clicks by object path, operation
-// calls and per-frame real deltas, read from a JSON-lines file and applied in frame step 5.
+// calls and per-frame real deltas, read from a JSON-lines file and applied when the frame delivers input.
 #pragma once
 
 #include <map>
@@ -21,7 +21,7 @@ namespace railshot {
 struct InputLine {
   int line = 0;  ///< line number in the file, for messages
   std::optional<uint64_t> frame;
-  std::optional<double> t;  ///< real time after step 2
+  std::optional<double> t;  ///< real time once the frame's clocks have advanced
   std::string kind;         ///< "down", "move", "up", "click", "call", "dt"
   engine::Vec2 position{0, 0};
   int id = 0;
@@ -41,7 +41,7 @@ struct InputScript {
   bool Load(const std::string& path, std::vector<engine::LoadError>& errors);
 };
 
-/// The headless window of a scripted run: applies due script lines when the world polls it (step 5).
+/// The headless window of a scripted run: applies due script lines when the world polls it for input.
 class ScriptedWindow final : public engine::Window {
  public:
   ScriptedWindow(InputScript script, engine::Vec2 size) : script_(std::move(script)), size_(size) {}

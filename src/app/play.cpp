@@ -18,7 +18,8 @@ namespace railshot {
 
 namespace {
 
-// The real window for sizes, pointer events and keys; the input script's lines land in the same step 5.
+// The real window for sizes, pointer events and keys; the input script's lines land in the same input
+// delivery.
 class DesktopWindow final : public engine::Window {
  public:
   DesktopWindow(std::unique_ptr<engine::SdlWindow> sdl, ScriptedWindow& scripted,
@@ -27,7 +28,7 @@ class DesktopWindow final : public engine::Window {
   engine::Vec2 Size() const override { return sdl_->Size(); }
   void Poll(engine::Input& input) override {
     sdl_->Poll(input);
-    // Step 5 comes before the drawing in step 10: F1 shows in the very frame it was pressed.
+    // Input comes before drawing in a frame: F1 shows in the very frame it was pressed.
     renderer_->SetOverlayEnabled(sdl_->OverlayEnabled());
     scripted_.Poll(input);
   }

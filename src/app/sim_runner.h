@@ -62,8 +62,8 @@ class RunHost {
  public:
   virtual ~RunHost() = default;
   /// Before the world exists: sets the clock and the services. `scripted` applies the input script in frame
-  /// step 5; poll it from the world's window (it outlives the world). Returns false with the reason in
-  /// `error`.
+  /// input delivery; poll it from the world's window (it outlives the world). Returns false with the reason
+  /// in `error`.
   virtual bool Configure(engine::WorldConfig& config, const InputScript& script, ScriptedWindow& scripted,
                          std::string& error) = 0;
   /// After each frame's watches are sampled; `last` when the run ends after it. False ends the run.

@@ -10,7 +10,7 @@ namespace railshot {
 /// Faces the camera rig's position; no fields.
 class LookAtCamera : public engine::Component {
  public:
-  /// Hook 4: turns the forward axis towards the rig, world up as the up hint.
+  /// Every frame: turns the forward axis towards the rig, world up as the up hint.
   void Update(const engine::Frame& f) override;
 };
 

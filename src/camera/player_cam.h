@@ -32,11 +32,11 @@ class PlayerCam : public engine::Component {
   /// The game camera (the first camera below the rig), for screen rays and screen markers.
   static engine::Camera* Camera() { return instance_ ? instance_->_camera.Get() : nullptr; }
 
-  /// Hook 1: becomes the instance and finds its camera.
+  /// When created: becomes the instance and finds its camera.
   void Awake() override;
   /// Before the first frame: takes the follow offset from the scene placement, detaches, listens to the game.
   void Start() override;
-  /// Hook 5: places the rig for its state.
+  /// Every frame after animation: places the rig for its state.
   void LateUpdate(const engine::Frame& f) override;
 
   /// The character nears an encounter: turns to it, only while following.

@@ -17,7 +17,7 @@ class ShakeCamera : public engine::Component {
   /// The level's shaker, or null.
   static ShakeCamera* Instance() { return instance_.Get(); }
 
-  /// Hook 1: becomes the instance.
+  /// When created: becomes the instance.
   void Awake() override;
   /// Starts a shake for one shot; a shake already running goes on beside it.
   void ShootShake();

@@ -12,7 +12,7 @@ class Particles : public engine::Component {
  public:
   /// The level's effects, or null.
   static Particles* Instance() { return instance_.Get(); }
-  /// Hook 1: becomes the instance.
+  /// When created: becomes the instance.
   void Awake() override { instance_ = this; }
   /// A barrel explosion at `position` (no effect is drawn yet).
   void BarrelExplosion(engine::Vec3 position) { lastExplosion_ = position; }

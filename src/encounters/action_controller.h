@@ -27,7 +27,7 @@ class ActionController : public engine::Component {
   /// Raised by Die.
   static inline engine::Event<> OnDie;
 
-  /// Hook 1: becomes the instance.
+  /// When created: becomes the instance.
   void Awake() override;
   /// The encounter in progress, or null.
   Action* CurrentAction() const { return currentAction.Get(); }

@@ -20,7 +20,7 @@ class Game : public engine::Component {
   /// Raised when the character has reached the end of its path.
   static inline engine::Event<> OnWinGameAction;
 
-  /// Hook 1: becomes the instance.
+  /// When created: becomes the instance.
   void Awake() override;
   /// The start button: raises OnStartGameAction, then reports "level_start".
   void OnStartClick();

@@ -32,9 +32,9 @@ class Path : public engine::Component {
 
   static void Declare(engine::TypeBuilder<Path>& t);
 
-  /// Hook 1: builds the polyline and remembers where the path object stands.
+  /// When created: builds the polyline and remembers where the path object stands.
   void Awake() override;
-  /// Hook 5: when the path object has moved, places the samples again so they follow it.
+  /// Every frame after animation: when the path object has moved, places the samples again so they follow it.
   void LateUpdate(const engine::Frame& f) override;
   /// Overlay: the polyline in red.
   void DrawGizmos(engine::DebugDraw& draw) const override;

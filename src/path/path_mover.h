@@ -18,9 +18,10 @@ class PathMover : public engine::Component, public IPather {
  public:
   static void Declare(engine::TypeBuilder<PathMover>& t);
 
-  /// Hook 3: starts moving when `_moveOnStart` is set.
+  /// Before the first frame: starts moving when `_moveOnStart` is set.
   void Start() override;
-  /// Hook 4: accelerates, advances the distance on scaled time, places and turns the object, raises OnMoving.
+  /// Every frame: accelerates, advances the distance on scaled time, places and turns the object, raises
+  /// OnMoving.
   void Update(const engine::Frame& f) override;
 
   /// Starts advancing from the current speed (0 after a stop).

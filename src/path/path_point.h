@@ -35,7 +35,7 @@ class PathPoint : public engine::Component {
 
   static void Declare(engine::TypeBuilder<PathPoint>& t);
 
-  /// Hook 1: finds the path on this object or its nearest ancestor.
+  /// When created: finds the path on this object or its nearest ancestor.
   void Awake() override;
 
   /// Links the point to its neighbours and samples its outgoing stretch (none for the last point).

@@ -31,7 +31,7 @@ class Player : public engine::Component {
   /// The level's character, or null.
   static Player* Instance() { return instance_.Get(); }
 
-  /// Hook 1: becomes the instance, finds and wires its parts, fills its health.
+  /// When created: becomes the instance, finds and wires its parts, fills its health.
   void Awake() override;
   /// Before the first frame: listens to the game and the encounters, stands at the path's start.
   void Start() override;

@@ -15,7 +15,7 @@ class TimeSlower : public engine::Component {
   /// The level's time control, or null.
   static TimeSlower* Instance() { return instance_.Get(); }
 
-  /// Hook 1: becomes the instance, resets the scale to 1 and the physics step to 0.02 s.
+  /// When created: becomes the instance, resets the scale to 1 and the physics step to 0.02 s.
   void Awake() override;
   /// Ramps the time scale to `value` over 0.5 s of real time (1.0 s when `value` is exactly 1).
   void Slow(float value);

@@ -17,7 +17,7 @@ class AnimatedUIPanel : public engine::Component {
  public:
   static void Declare(engine::TypeBuilder<AnimatedUIPanel>& t);
 
-  /// Hook 1: finds the animator and the canvas group on its own object.
+  /// When created: finds the animator and the canvas group on its own object.
   void Awake() override;
   /// Activates the screen; its animator starts from its default state, the opening animation.
   void Open();

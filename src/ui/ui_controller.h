@@ -24,7 +24,7 @@ class UIController : public engine::Component {
   /// The level's controller, or null.
   static UIController* Instance() { return instance_.Get(); }
 
-  /// Hook 1: becomes the instance and writes "LEVEL n" on the menu screen.
+  /// When created: becomes the instance and writes "LEVEL n" on the menu screen.
   void Awake() override;
   /// The start button: closes the menu, shows the in-game screen, starts the game.
   void OnStart_BtnClick();

@@ -1,5 +1,6 @@
-// The animator component: runs a controller on its object in frame step 8 (states, triggers, transitions,
-// clip events) on game or real time and writes the pose. The clips and the controller are shared assets.
+// The animator component: runs a controller on its object in the frame's animation step (states, triggers,
+// transitions, clip events) on game or real time and writes the pose. The clips and the controller are shared
+// assets.
 #pragma once
 
 #include <span>
@@ -24,29 +25,29 @@ inline std::span<const EnumEntry> EnumEntries(AnimatorUpdateMode) {
 
 /// Plays a controller's states on its object and the objects below it.
 ///
-/// Each frame (step 8): a transition whose trigger and exit time hold is taken (one per frame, the first in
-/// file order; the new state starts at time 0), the state time advances by the frame's delta × speed × the
-/// state's speed, the pose is written, and every clip event whose time was crossed is called, in time order,
-/// once per loop cycle; events at time 0 count as crossed on entering the state. A disabled animator, or
-/// one whose object is inactive, does nothing and so holds its pose; when it takes part again it goes on
-/// in the same state at the same time. Screens and the health bar run on real time ("unscaledTime"), so
-/// their panels keep their pace in slow motion.
+/// Each frame, in the animation step: a transition whose trigger and exit time hold is taken (one per frame,
+/// the first in file order; the new state starts at time 0), the state time advances by the frame's delta ×
+/// speed × the state's speed, the pose is written, and every clip event whose time was crossed is called, in
+/// time order, once per loop cycle; events at time 0 count as crossed on entering the state. A disabled
+/// animator, or one whose object is inactive, does nothing and so holds its pose; when it takes part again it
+/// goes on in the same state at the same time. Screens and the health bar run on real time ("unscaledTime"),
+/// so their panels keep their pace in slow motion.
 class Animator : public Component {
  public:
   /// Fields controller, overrides, updateMode, speed; watchable state and stateTime; the operations below.
   static void Declare(TypeBuilder<Animator>& t);
 
-  /// Hook 1: enters the default state (unless Play chose one already) and binds the clips' targets.
+  /// When created: enters the default state (unless Play chose one already) and binds the clips' targets.
   void Awake() override;
-  /// Frame step 8: transitions, time, pose, events.
+  /// The animation step: transitions, time, pose, events.
   void Animate(const Frame& f) override;
 
   /// Latches a trigger until a transition takes it; an unknown name is reported once on stderr.
   void SetTrigger(const std::string& name);
   /// Clears a latched trigger.
   void ResetTrigger(const std::string& name);
-  /// Jumps to a state at time 0 (its time-0 events fire in the next step 8); unknown names are ignored
-  /// with a message once on stderr.
+  /// Jumps to a state at time 0 (its time-0 events fire in the next animation step); unknown names are
+  /// ignored with a message once on stderr.
   void Play(const std::string& state);
   /// Jumps to the controller's default state at time 0, unless it is already the current state.
   void PlayDefaultState();

@@ -71,21 +71,21 @@ class Component {
   template <class T>
   T* GetComponentInParent() const;
 
-  /// Hook 1, once: the object exists with its whole subtree and is active.
+  /// Once, when created: the object exists with its whole subtree and is active.
   virtual void Awake() {}
-  /// Hook 2: the component starts taking part (own flag or object activation).
+  /// When enabled: the component starts taking part (own flag or object activation).
   virtual void OnEnable() {}
-  /// Hook 2: the component stops taking part.
+  /// When disabled: the component stops taking part.
   virtual void OnDisable() {}
-  /// Hook 3, once, before the first Update: in the first frame step 3 in which it is active and enabled.
+  /// Once, before its first Update: early in the first frame in which it is active and enabled.
   virtual void Start() {}
-  /// Hook 4, frame step 6, every frame while active and enabled.
+  /// Every frame while active and enabled, after input.
   virtual void Update(const Frame&) {}
-  /// Frame step 8, for animators: advance on the frame's time and write the pose.
+  /// In the animation step, for animators: advance on the frame's time and write the pose.
   virtual void Animate(const Frame&) {}
-  /// Hook 5, frame step 9, after animation, every frame while active and enabled.
+  /// Every frame after animation, while active and enabled.
   virtual void LateUpdate(const Frame&) {}
-  /// Hook 6, once, when the component or its object is removed (also at scene unload).
+  /// Once, when destroyed: the component or its object is removed (also at scene unload).
   virtual void OnDestroy() {}
   /// Adds the component's editor overlay (lines, spheres) to the debug drawing; called when it is drawn.
   virtual void DrawGizmos(DebugDraw&) const {}

@@ -1,4 +1,4 @@
-// Delivery of queued pointer events in frame step 5.
+// Delivery of the queued pointer events, once per frame before the per-frame hooks.
 // Hit-testing a press against user-interface elements belongs to the handler.
 #include "engine/core/input.h"
 

@@ -1,5 +1,6 @@
 // Pointer input: presses, moves and releases in screen pixels (origin bottom-left), delivered in frame
-// step 5. The window or an input script queues them; the user interface decides who receives a press.
+// the frame's input delivery. The window or an input script queues them; the user interface decides who
+// receives a press.
 #pragma once
 
 #include <cstdint>
@@ -18,19 +19,20 @@ struct PointerEvent {
   int id = 0;
 };
 
-/// Receives the presses and releases of step 5 (the user-interface canvas, once it exists).
+/// Receives the presses and releases of the frame's input delivery (the user-interface canvas, once it
+/// exists).
 class PointerHandler {
  public:
   virtual ~PointerHandler() = default;
   virtual void OnPointer(const PointerEvent& e) = 0;
 };
 
-/// The pointer state that game code reads, and the queue of events for the next step 5.
+/// The pointer state that game code reads, and the queue of events for the next input delivery.
 class Input {
  public:
   /// Queues an event for the next delivery.
   void Queue(const PointerEvent& e) { queued_.push_back(e); }
-  /// Step 5: updates the pointer state and hands each event to the handler, in order.
+  /// At input delivery: updates the pointer state and hands each event to the handler, in order.
   void Deliver(PointerHandler* handler);
 
   /// Current position of the first finger or the mouse.

@@ -1,4 +1,4 @@
-// Drawing: the world's cameras, meshes, user interface and debug overlay, once per frame (step 10).
+// Drawing: the world's cameras, meshes, user interface and debug overlay, once per frame.
 // The OpenGL side and the headless side implement this.
 #pragma once
 
@@ -10,7 +10,7 @@ class World;
 class Renderer {
  public:
   virtual ~Renderer() = default;
-  /// Frame step 10: draws the world as it stands.
+  /// When drawing: draws the world as it stands.
   virtual void Draw(World& world) = 0;
   /// Frames drawn so far.
   virtual unsigned long FramesDrawn() const = 0;

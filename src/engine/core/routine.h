@@ -99,14 +99,15 @@ class Scheduler {
   /// Number of routines alive.
   std::size_t Count() const { return live_; }
 
-  /// Frame step 7: resumes routines whose frame or timed wait is over, in the order they started.
+  /// After the per-frame hooks: resumes routines whose frame or timed wait is over, in the order they
+  /// started.
   void ResumeFrameWaits(uint64_t frame, double gameTime, double realTime);
-  /// Frame step 11: resumes routines that wait for the end of this frame.
+  /// At the end of the frame, after drawing: resumes routines that wait for the end of this frame.
   void ResumeEndOfFrame();
 
   /// Called by a suspending routine: registers what it waits for.
   void Wait(uint32_t slot, WaitKind kind, double seconds);
-  /// The clocks that timed waits start from (set by the world after step 2).
+  /// The clocks that timed waits start from (set by the world once the frame's clocks have advanced).
   void SetNow(uint64_t frame, double gameTime, double realTime) {
     frame_ = frame;
     gameTime_ = gameTime;

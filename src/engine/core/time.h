@@ -1,5 +1,5 @@
 // The engine's clocks: time scale, fixed step, scaled and real deltas, game and real time, frame count.
-// The world advances them in step 2 of a frame; where each frame's real delta comes from is the Clock's.
+// The world advances them early in each frame; where each frame's real delta comes from is the Clock's.
 #pragma once
 
 #include <chrono>
@@ -37,10 +37,11 @@ class Time {
   uint64_t FrameCount() const { return frame_; }
   Frame Current() const { return Frame{Delta(), RealDelta(), frame_}; }
 
-  /// Starts a new frame (step 1 happens with the previous clocks; only the count moves).
+  /// Starts a new frame (a scene load happens with the previous clocks; only the count moves).
   void BeginFrame() { ++frame_; }
-  /// Step 2: advances every clock by one real delta at the current scale. The delta is taken as given: the
-  /// wall clock caps its own, and a headless run's is the one its caller chose.
+  /// Early in the frame, after any scene load: advances every clock by one real delta at the current scale.
+  /// The delta is taken as given: the wall clock caps its own, and a headless run's is the one its caller
+  /// chose.
   void Advance(double realDelta);
 
  private:

@@ -1,5 +1,5 @@
 // The window: size of the screen in pixels and the pointer events it collects.
-// The SDL side and the headless side implement this; the frame loop only polls it in step 5.
+// The SDL side and the headless side implement this; the frame loop only polls it for the frame's input.
 #pragma once
 
 #include "engine/core/input.h"
@@ -13,7 +13,7 @@ class Window {
   virtual ~Window() = default;
   /// Screen size in pixels.
   virtual Vec2 Size() const = 0;
-  /// Moves the pointer events gathered since the last poll into `input` (frame step 5).
+  /// Moves the pointer events gathered since the last poll into `input` (the frame's input delivery).
   virtual void Poll(Input& input) = 0;
   /// True once the user asked to close the window.
   virtual bool CloseRequested() const = 0;

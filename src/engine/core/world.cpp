@@ -354,20 +354,20 @@ void World::StepLateUpdate() {
 void World::RunFrame() {
   time_.BeginFrame();
   scheduler_.SetNow(time_.FrameCount(), time_.GameTime(), time_.RealTime());
-  StepLoadScene();                     // 1
-  time_.Advance(clock_->NextDelta());  // 2
+  StepLoadScene();
+  time_.Advance(clock_->NextDelta());
   scheduler_.SetNow(time_.FrameCount(), time_.GameTime(), time_.RealTime());
-  StepStart();                                                        // 3
-  services_.physicsStage->Advance(time_.Delta(), time_.FixedStep());  // 4
-  services_.window->Poll(input_);                                     // 5
+  StepStart();
+  services_.physicsStage->Advance(time_.Delta(), time_.FixedStep());
+  services_.window->Poll(input_);
   input_.Deliver(pointerHandler_);
-  StepUpdate();                                                                         // 6
-  scheduler_.ResumeFrameWaits(time_.FrameCount(), time_.GameTime(), time_.RealTime());  // 7
-  StepAnimate();                                                                        // 8
-  StepLateUpdate();                                                                     // 9
-  services_.renderer->Draw(*this);                                                      // 10
-  scheduler_.ResumeEndOfFrame();                                                        // 11
-  StepRemovals();                                                                       // 12
+  StepUpdate();
+  scheduler_.ResumeFrameWaits(time_.FrameCount(), time_.GameTime(), time_.RealTime());
+  StepAnimate();
+  StepLateUpdate();
+  services_.renderer->Draw(*this);
+  scheduler_.ResumeEndOfFrame();
+  StepRemovals();
 }
 
 }  // namespace engine

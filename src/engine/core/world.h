@@ -51,7 +51,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// Runs one frame, steps 1 to 12.
+  /// Runs one frame: scene load, clocks, first-frame hooks, physics, input, updates, routines, animation,
+  /// late updates, drawing, end-of-frame routines, removals.
   void RunFrame();
   /// Installs the services; once, before the first frame.
   void Install(WorldServices services);
@@ -91,7 +92,7 @@ class World {
   // Objects.
   /// Creates an empty object in the current scene (under `parent` if given); hooks follow AddComponent.
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-  /// Instantiates a template at a world placement; hook 1 of the copy runs at once.
+  /// Instantiates a template at a world placement; the copy's creation hooks run at once.
   GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation,
                           Transform* parent = nullptr);
   /// Removes an object and its subtree at the end of this frame, or at the first end of frame after
@@ -130,15 +131,15 @@ class World {
     Quat rotation;
   };
   /// Registers a built tree (not yet in the world), places its first root under `parent` at `place` (world
-  /// space) if given, and runs hook 1 over it in file order.
+  /// space) if given, and runs the creation hooks over it in file order.
   void Commit(const std::vector<GameObject*>& roots, std::vector<std::unique_ptr<GameObject>> objects,
               Transform* parent = nullptr, const Placement* place = nullptr);
   void AddRoot(GameObject* object);
   void RemoveRoot(GameObject* object);
   void Register(Component* component);
-  /// Runs hook 1 (and 2) for a component whose object is active.
+  /// Runs the creation (and enable) hooks for a component whose object is active.
   void Wake(Component* component);
-  /// Hook 2 off and the routines dropped, for a component leaving the scene's active set.
+  /// The disable hook and the routines dropped, for a component leaving the scene's active set.
   void Sleep(Component* component);
   int CurrentScene() const { return sceneSerial_; }
 

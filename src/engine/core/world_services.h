@@ -1,6 +1,6 @@
-// The services of the layers above the core that the frame loop drives: physics in step 4, the scene files
-// in step 1 and for instantiation. The core names them by these interfaces only; engine/physics and
-// engine/scene implement them, and engine/world assembles a world with them.
+// The services of the layers above the core that the frame loop drives: physics each frame, the scene
+// files at the start of a frame and for instantiation. The core names them by these interfaces only;
+// engine/physics and engine/scene implement them, and engine/world assembles a world with them.
 #pragma once
 
 #include <string>
@@ -19,8 +19,8 @@ class Transform;
 class PhysicsStage {
  public:
   virtual ~PhysicsStage() = default;
-  /// Frame step 4: adds the scaled frame time to the accumulator and runs the fixed steps it holds; returns
-  /// how many ran.
+  /// The physics step: adds the scaled frame time to the accumulator and runs the fixed steps it holds;
+  /// returns how many ran.
   virtual int Advance(float scaledDelta, float fixedStep) = 0;
 };
 
@@ -43,7 +43,8 @@ class SceneSource {
   virtual bool Load(const std::string& file, std::vector<LoadError>& errors) = 0;
   /// A template by name, checked; null after a fault.
   virtual const ObjectTemplate* FindTemplate(const std::string& name) = 0;
-  /// A copy of a template at a world placement, optionally under `parent`; hook 1 of the copy runs at once.
+  /// A copy of a template at a world placement, optionally under `parent`; the copy's creation hooks run at
+  /// once.
   virtual GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation,
                                   Transform* parent) = 0;
 };

@@ -30,11 +30,11 @@ class CharacterJoint : public Component {
   /// True while the constraint acts in the simulation (both bodies take part and one is dynamic).
   bool Live() const { return live_; }
 
-  /// Hook 2: the joint may act once its bodies take part.
+  /// When enabled: the joint may act once its bodies take part.
   void OnEnable() override;
-  /// Hook 2: the joint stops acting.
+  /// When disabled: the joint stops acting.
   void OnDisable() override;
-  /// Hook 6: the joint stops acting.
+  /// When destroyed: the joint stops acting.
   void OnDestroy() override;
 
   Ref<Rigidbody> connectedBody;  ///< the body held to; none ties the own body to the world

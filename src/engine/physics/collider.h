@@ -43,11 +43,11 @@ class Collider : public Component {
     Reshape();
   }
 
-  /// Hook 2: joins the simulation, on the attached body or as a plain collider.
+  /// When enabled: joins the simulation, on the attached body or as a plain collider.
   void OnEnable() override;
-  /// Hook 2: leaves the simulation at once.
+  /// When disabled: leaves the simulation at once.
   void OnDisable() override;
-  /// Hook 6: leaves the simulation at once.
+  /// When destroyed: leaves the simulation at once.
   void OnDestroy() override;
 
   Vec3 center{0, 0, 0};  ///< the shape's centre in the object's own space

@@ -1,6 +1,6 @@
-// The physics world on Bullet: a fixed-step accumulator fed with scaled frame time (frame step 4), the
-// ray and sphere queries, and the registry of live bodies, colliders and joints. The components own their
-// parts.
+// The physics world on Bullet: a fixed-step accumulator fed with scaled frame time (the physics step of each
+// frame), the ray and sphere queries, and the registry of live bodies, colliders and joints. The components
+// own their parts.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct RaycastHit {
   Collider* collider = nullptr;
 };
 
-/// The simulation that step 4 of every frame advances. Bullet stays behind this interface.
+/// The simulation that the physics step of every frame advances. Bullet stays behind this interface.
 class PhysicsWorld : public PhysicsStage {
  public:
   /// Most steps one frame may run, so that a long frame cannot spiral.
@@ -43,9 +43,9 @@ class PhysicsWorld : public PhysicsStage {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /// Frame step 4: takes kinematic and plain placements from their transforms, adds the scaled frame time to
-  /// the accumulator and runs one step of `fixedStep` while it holds one (none while `fixedStep` is 0), then
-  /// writes the moved dynamic bodies back to their transforms. Returns the number of steps run.
+  /// The physics step: takes kinematic and plain placements from their transforms, adds the scaled frame time
+  /// to the accumulator and runs one step of `fixedStep` while it holds one (none while `fixedStep` is 0),
+  /// then writes the moved dynamic bodies back to their transforms. Returns the number of steps run.
   int Advance(float scaledDelta, float fixedStep) override;
   /// Steps run since the world was created.
   uint64_t StepCount() const { return steps_; }
@@ -53,7 +53,7 @@ class PhysicsWorld : public PhysicsStage {
   double Accumulated() const { return accumulator_; }
 
   /// The nearest hit along the ray within maxDistance on the mask's layers; a ray that starts inside a
-  /// collider does not hit it. Placements are those of the last frame step 4 (and of colliders enabled
+  /// collider does not hit it. Placements are those of the last physics step (and of colliders enabled
   /// since).
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, RaycastHit& hit) const;
   /// Every enabled collider touching the sphere, in a stable order (by when each first took part),

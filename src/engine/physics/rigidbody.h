@@ -68,11 +68,11 @@ class Rigidbody : public Component {
   /// The colliders that make up the body's shape, in the order they joined.
   const std::vector<Collider*>& AttachedColliders() const { return colliders_; }
 
-  /// Hook 2: joins the simulation at the transform's placement and gathers its colliders.
+  /// When enabled: joins the simulation at the transform's placement and gathers its colliders.
   void OnEnable() override;
-  /// Hook 2: leaves the simulation at once; its colliders go to the next body up or become plain.
+  /// When disabled: leaves the simulation at once; its colliders go to the next body up or become plain.
   void OnDisable() override;
-  /// Hook 6: leaves the simulation at once.
+  /// When destroyed: leaves the simulation at once.
   void OnDestroy() override;
 
   float mass = 1;             ///< of the whole body

@@ -44,7 +44,7 @@ class SdlWindow final : public Window {
 
   /// Drawable size in pixels (larger than the window's size on high-DPI screens).
   Vec2 Size() const override { return size_; }
-  /// Frame step 5: drains SDL's queue, queueing presses, moves and releases and handling the keys.
+  /// At input delivery: drains SDL's queue, queueing presses, moves and releases and handling the keys.
   void Poll(Input& input) override;
   /// True once the window was closed or Escape pressed.
   bool CloseRequested() const override { return closeRequested_; }
@@ -52,7 +52,8 @@ class SdlWindow final : public Window {
   /// Shows the frame just drawn (swaps buffers) and holds the loop to the display's rate where the driver
   /// does not wait for it; the play loop calls it after each frame.
   void Present();
-  /// Whether the debug overlay is wanted; F1 toggles it, the play loop hands it to the renderer in step 5.
+  /// Whether the debug overlay is wanted; F1 toggles it, the play loop hands it to the renderer with the
+  /// frame's input.
   bool OverlayEnabled() const { return overlay_; }
   /// Sets the overlay flag (a run that starts with the overlay on).
   void SetOverlayEnabled(bool on) { overlay_ = on; }

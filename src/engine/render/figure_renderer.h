@@ -15,7 +15,7 @@ class FigureRenderer : public ObjectRenderer {
  public:
   static void Declare(TypeBuilder<FigureRenderer>& t);
 
-  /// Frame step 10: a sphere per bone and a cylinder per bone-to-child segment, from the shared unit meshes,
+  /// When drawing: a sphere per bone and a cylinder per bone-to-child segment, from the shared unit meshes,
   /// so that every figure of one material costs two batches in all.
   void Submit(DrawList& out) const override;
   /// The bone thickness of `bone`: its FigureBone radius, else the figure's radius.

@@ -31,7 +31,7 @@ class GlRenderer final : public Renderer {
   bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
-  /// Frame step 10: sky, scene from Camera::Main (sky only without a camera), overlay if enabled, UI,
+  /// When drawing: sky, scene from Camera::Main (sky only without a camera), overlay if enabled, UI,
   /// at the window's drawable size. Leaves the picture in the back buffer for the window to present.
   void Draw(World& world) override;
   unsigned long FramesDrawn() const override { return frames_; }

@@ -12,7 +12,7 @@ class MeshRenderer : public ObjectRenderer {
  public:
   static void Declare(TypeBuilder<MeshRenderer>& t);
 
-  /// Frame step 10: one instance of the mesh at the object's world matrix.
+  /// When drawing: one instance of the mesh at the object's world matrix.
   void Submit(DrawList& out) const override;
 
   // Scene data.

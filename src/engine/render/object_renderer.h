@@ -53,7 +53,7 @@ class ObjectRenderer : public Component {
 
   /// The values the shader gets: overrides, else the material, else the defaults.
   SurfaceValues Surface() const;
-  /// Frame step 10: adds this object's instances to the frame's list (called only while active and enabled).
+  /// When drawing: adds this object's instances to the frame's list (called only while active and enabled).
   virtual void Submit(DrawList& out) const;
 
   // Scene data.

@@ -26,12 +26,12 @@ class SceneLoader {
   SceneLoader(World& world, const LayerTable& layers, TemplateLibrary& templates)
       : world_(world), layers_(layers), templates_(templates) {}
 
-  /// Builds a scene file; when it is free of faults its objects join the world (hook 1 runs), otherwise
-  /// every problem is appended to `errors` and nothing is created.
+  /// Builds a scene file; when it is free of faults its objects join the world (their creation hooks run),
+  /// otherwise every problem is appended to `errors` and nothing is created.
   bool LoadScene(const std::string& file, std::vector<LoadError>& errors);
   /// Builds a scene or template file and throws the result away: only the problems are kept.
   bool Check(const std::string& file, std::vector<LoadError>& errors);
-  /// Builds a template into the live scene at a world placement; hook 1 of the copy runs at once.
+  /// Builds a template into the live scene at a world placement; the copy's creation hooks run at once.
   GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent);
   /// Builds a template once to find its faults (cached on the template).
   bool CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& errors);

@@ -16,7 +16,7 @@ class Watcher {
  public:
   /// Adds a name; returns an error message when it cannot name anything, empty otherwise.
   std::string Add(const std::string& name);
-  /// Writes every watched value of this frame to the world's trace (after frame step 12).
+  /// Writes every watched value of this frame to the world's trace (after the frame's removals).
   void Sample(World& world) const;
   /// The current value of one name (null when its object or component is missing).
   static Json Read(World& world, const std::string& name);

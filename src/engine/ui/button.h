@@ -16,7 +16,7 @@ class Button : public Component {
  public:
   static void Declare(TypeBuilder<Button>& t);
 
-  /// Hook 2: drops the pressed look.
+  /// When disabled: drops the pressed look.
   void OnDisable() override { pressed_ = false; }
 
   /// Calls every onClick binding in order, then raises OnClick; interactable or not (presses check first).

@@ -22,9 +22,11 @@ class Canvas : public Component {
   ~Canvas() override;
   static void Declare(TypeBuilder<Canvas>& t);
 
-  /// Hook 2: joins the world's canvases; when no other canvas holds the pointer input, installs its own.
+  /// When enabled: joins the world's canvases; when no other canvas holds the pointer input, installs its
+  /// own.
   void OnEnable() override;
-  /// Hook 2: leaves; hands the pointer input (and presses in progress) to another active canvas, if any.
+  /// When disabled: leaves; hands the pointer input (and presses in progress) to another active canvas, if
+  /// any.
   void OnDisable() override;
 
   /// The screen in pixels (the window's size).

@@ -22,9 +22,9 @@ class Dropdown : public Component {
  public:
   static void Declare(TypeBuilder<Dropdown>& t);
 
-  /// Hook 1: shows the chosen option in captionText.
+  /// When created: shows the chosen option in captionText.
   void Awake() override { RefreshShownValue(); }
-  /// Hook 2: closes the list.
+  /// When disabled: closes the list.
   void OnDisable() override { open_ = false; }
 
   /// Removes every option; the value goes back to 0 without notice.

@@ -25,9 +25,9 @@ class World;
 class UiPointerReceiver {
  public:
   virtual ~UiPointerReceiver() = default;
-  /// Frame step 5: a pointer went down on this element.
+  /// At input delivery: a pointer went down on this element.
   virtual void OnPointerDown(const PointerEvent&) {}
-  /// Frame step 5: the pointer that went down here went up, wherever it is now.
+  /// At input delivery: the pointer that went down here went up, wherever it is now.
   virtual void OnPointerUp(const PointerEvent&) {}
 };
 
@@ -61,7 +61,7 @@ class UiInput final : public PointerHandler {
  public:
   explicit UiInput(World& world) : world_(&world) {}
 
-  /// Frame step 5: a press records what it hit and calls its receivers; a move updates the pressed look;
+  /// At input delivery: a press records what it hit and calls its receivers; a move updates the pressed look;
   /// a release calls the receivers and clicks when it is over the same button, dropdown or list row.
   void OnPointer(const PointerEvent& e) override;
   /// See UiHit.
@@ -92,7 +92,7 @@ class UiInput final : public PointerHandler {
 UiInput* UiInputFor(World& world);
 
 /// A press and a release at the centre of the element at `objectPath`, through the normal hit test, queued
-/// together for the next delivery (in the same frame when called from a window's poll in step 5). False,
+/// together for the next delivery (in the same frame when called from a window's poll). False,
 /// with a reason in `error`, when the path is missing or inactive, another element (or an open list) covers
 /// that centre, or nothing there takes presses; also false when the press goes out but the button or
 /// dropdown it lands on does not respond now.

@@ -51,7 +51,8 @@ TEST_F(Lifecycle, ObjectCreatedMidFrameStartsInTheNextFrame) {
   };
   log_.clear();
   w_.Step();
-  // Created in hook 4 of this frame: hook 1 at once (label set afterwards), hook 3 only in the next frame.
+  // Created during this frame's updates: its creation hooks at once (label set afterwards), its first-frame
+  // hook only in the next frame.
   EXPECT_EQ(log_,
             (Log{"a:Update", "probe:Awake", "probe:OnEnable", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
   log_.clear();
