@@ -101,7 +101,7 @@ void PrintFields(std::ostream& out, bool asJson) {
       engine::Json needs = engine::Json::array();
       for (const auto& n : t->Needs()) {
         const engine::TypeInfo* wanted = engine::TypeInfo::NeededType(n);
-        needs.push_back({{"type", wanted ? wanted->Name() : n.typeName},
+        needs.push_back({{"type", wanted ? wanted->Name() : std::string("?")},
                          {"why", n.why},
                          {"conditional", static_cast<bool>(n.when)}});
       }
@@ -131,7 +131,7 @@ void PrintFields(std::ostream& out, bool asJson) {
     for (const auto& op : t->Ops()) out << "  operation " << op.name << op.signature << '\n';
     for (const auto& n : t->Needs()) {
       const engine::TypeInfo* wanted = engine::TypeInfo::NeededType(n);
-      out << "  needs in scene " << (wanted ? wanted->Name() : n.typeName)
+      out << "  needs in scene " << (wanted ? wanted->Name() : std::string("?"))
           << (n.when ? " (when it applies)" : "") << ": " << n.why << '\n';
     }
     if (t->WritesWorldPosition())

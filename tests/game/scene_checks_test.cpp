@@ -46,6 +46,7 @@ const Case kCases[] = {
     {"huge_hp.json", "/Player", "Player", "_hp", "number out of range: 1e+30"},
     {"far_point.json", "/Path/P2", "", "position", "number out of range: 3e+38"},
     {"mover_on_child.json", "/Player", "Player", "", "needs a PlayerPathMover on its own object"},
+    {"inactive_mover.json", "/Player", "Player", "", "needs a PlayerPathMover on its own object"},
     {"inactive_weapon.json", "/Player", "Player", "",
      "needs a PlayerWeaponController on its object or an active object below it"},
     {"mover_under_flat_parent.json", "/Flat/Runner", "PathMover", "",

@@ -43,8 +43,7 @@ struct FieldConstraint {
 /// A component type that must be present, on an active object, in any scene holding a component that declares
 /// the need (the level's game flow, its camera rig).
 struct SceneNeed {
-  std::string typeName;                     ///< the registered name, when declared by name
-  const std::type_info* cppType = nullptr;  ///< the C++ class, when declared by class
+  const std::type_info* cppType = nullptr;  ///< the C++ class, registered under its scene name
   std::string why;                          ///< what the component's hooks do with it
   /// When set, the need applies only to components for which this returns true.
   std::function<bool(const Component&)> when;

@@ -66,8 +66,7 @@ void TypeInfo::Validate(const Component& c, Validation& v) const {
 }
 
 const TypeInfo* TypeInfo::NeededType(const SceneNeed& need) {
-  const Registry& registry = Registry::Instance();
-  return need.cppType ? registry.Find(*need.cppType) : registry.Find(need.typeName);
+  return need.cppType ? Registry::Instance().Find(*need.cppType) : nullptr;
 }
 
 Json TypeInfo::Defaults() const {

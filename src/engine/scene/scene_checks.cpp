@@ -2,6 +2,8 @@
 // What each component needs is its own declaration in the registry; building the file is the loader's.
 #include "engine/scene/scene_checks.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -102,15 +104,13 @@ void CheckSceneNeeds(const std::string& file, const std::vector<BuiltComponent>&
         break;
       }
     }
-    std::string message = inactive.empty() ? "the scene has no " + name
-                                           : "no " + name + " of the scene is on an active object (" +
-                                                 inactive + " is inactive)";
-    message += "; " + needer.Type()->Name() + " needs one: " + u.need->why;
-    if (u.others > 0) {
-      message += u.others == 1
-                     ? " (1 more component of this scene needs it too)"
-                     : " (" + std::to_string(u.others) + " more components of this scene need it too)";
-    }
+    std::string message =
+        inactive.empty()
+            ? fmt::format("the scene has no {}", name)
+            : fmt::format("no {} of the scene is on an active object ({} is inactive)", name, inactive);
+    message += fmt::format("; {} needs one: {}", needer.Type()->Name(), u.need->why);
+    if (u.others == 1) message += " (1 more component of this scene needs it too)";
+    if (u.others > 1) message += fmt::format(" ({} more components of this scene need it too)", u.others);
     errors.push_back({file, u.first->file == file ? u.first->jsonPath : std::string(),
                       needer.transform().Path(), needer.Type()->Name(), "", std::move(message)});
   }
