@@ -227,31 +227,61 @@ void PrintFields(std::ostream& out, bool asJson) {
                       {"base", t->Base() ? engine::Json(t->Base()->Name()) : engine::Json(nullptr)}};
       engine::Json fields = engine::Json::array();
       for (const auto& f : t->Fields()) {
+        engine::Json constraints = engine::Json::array();
+        for (const auto& k : f.constraints) {
+          engine::Json jk{{"kind", k.KindName()}};
+          if (k.kind != engine::FieldConstraint::Kind::Required) jk["value"] = k.value;
+          if (!k.why.empty()) jk["why"] = k.why;
+          constraints.push_back(jk);
+        }
         fields.push_back({{"name", f.name},
                           {"type", f.typeName()},
                           {"role", f.role == engine::FieldRole::Tuning ? "tuning" : "run-time"},
-                          {"default", defaults[f.name]}});
+                          {"default", defaults[f.name]},
+                          {"constraints", constraints}});
       }
       jt["fields"] = fields;
       engine::Json ops = engine::Json::array();
       for (const auto& op : t->Ops()) ops.push_back(op.name + op.signature);
       jt["operations"] = ops;
+      engine::Json needs = engine::Json::array();
+      for (const auto& n : t->Needs()) {
+        const engine::TypeInfo* wanted = engine::TypeInfo::NeededType(n);
+        needs.push_back({{"type", wanted ? wanted->Name() : std::string("?")},
+                         {"why", n.why},
+                         {"conditional", static_cast<bool>(n.when)}});
+      }
+      jt["needsInScene"] = needs;
+      jt["writesWorldPosition"] = t->WritesWorldPosition();
       all.push_back(jt);
     }
     out << all.dump(2) << '\n';
     return;
   }
+  out << fmt::format("every number in scene data lies within ±{}; world positions and scales within ±{}\n",
+                     engine::FormatLimit(engine::kMaxSceneNumber),
+                     engine::FormatLimit(engine::kMaxWorldCoordinate));
   for (const engine::TypeInfo* t : types) {
     out << t->Name();
     if (t->Base()) out << " : " << t->Base()->Name();
     out << '\n';
     const engine::Json defaults = t->Defaults();
     for (const auto& f : t->Fields()) {
-      out << fmt::format("  {:<28} {:<36} {:<8} = {}\n", f.name, f.typeName(),
-                         f.role == engine::FieldRole::Tuning ? "tuning" : "run-time",
-                         defaults[f.name].dump());
+      std::string limits;
+      for (const auto& k : f.constraints) limits += (limits.empty() ? "  [" : ", ") + k.Describe();
+      if (!limits.empty()) limits += "]";
+      out << fmt::format("  {:<28} {:<36} {:<8} = {}{}\n", f.name, f.typeName(),
+                         f.role == engine::FieldRole::Tuning ? "tuning" : "run-time", defaults[f.name].dump(),
+                         limits);
     }
     for (const auto& op : t->Ops()) out << "  operation " << op.name << op.signature << '\n';
+    for (const auto& n : t->Needs()) {
+      const engine::TypeInfo* wanted = engine::TypeInfo::NeededType(n);
+      out << "  needs in scene " << (wanted ? wanted->Name() : std::string("?"))
+          << (n.when ? " (when it applies)" : "") << ": " << n.why << '\n';
+    }
+    if (t->WritesWorldPosition())
+      out << "  writes its world position (its parents are not scaled to nothing)\n";
   }
   const auto events = engine::Registry::Instance().StaticEvents();
   if (!events.empty()) {

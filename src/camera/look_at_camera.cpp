@@ -4,8 +4,13 @@
 
 #include "camera/player_cam.h"
 #include "engine/core/transform.h"
+#include "engine/scene/registry.h"
 
 namespace railshot {
+
+void LookAtCamera::Declare(engine::TypeBuilder<LookAtCamera>& t) {
+  t.NeedsInScene<PlayerCam>("it turns towards the camera rig every frame");
+}
 
 void LookAtCamera::Update(const engine::Frame&) { transform().LookAt(PlayerCam::Instance()->Position()); }
 

@@ -10,6 +10,8 @@ namespace railshot {
 /// Faces the camera rig's position; no fields.
 class LookAtCamera : public engine::Component {
  public:
+  static void Declare(engine::TypeBuilder<LookAtCamera>& t);
+
   /// Every frame: turns the forward axis towards the rig, world up as the up hint.
   void Update(const engine::Frame& f) override;
 };

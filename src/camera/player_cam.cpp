@@ -53,9 +53,14 @@ void PlayerCam::Declare(engine::TypeBuilder<PlayerCam>& t) {
       .Field("_actionTargetHeight", &PlayerCam::_actionTargetHeight)
       .Field("_actionCameraOffset", &PlayerCam::_actionCameraOffset)
       .Field("_lerpDirection", &PlayerCam::_lerpDirection)
+      .Min(0)
+      // The camera shows half of it, and a camera's field of view lies strictly between 0 and 180.
       .Field("_flyingFOV", &PlayerCam::_flyingFOV)
+      .Above(0)
+      .Below(360)
       .Field("_menuOffset", &PlayerCam::_menuOffset)
       .Field("_floatingSpeed", &PlayerCam::_floatingSpeed)
+      .Min(0)
       .Field("_floatingCurve", &PlayerCam::_floatingCurve)
       .Field("_floatingScale", &PlayerCam::_floatingScale)
       .Field("_floatingTransform", &PlayerCam::_floatingTransform)
@@ -73,7 +78,16 @@ void PlayerCam::Declare(engine::TypeBuilder<PlayerCam>& t) {
       .Runtime("_direction", &PlayerCam::_direction)
       .Runtime("_lookAxis", &PlayerCam::_lookAxis)
       .Runtime("_lookTargetTransform", &PlayerCam::_lookTargetTransform)
-      .Op("Follow", &PlayerCam::Follow);
+      .Op("Follow", &PlayerCam::Follow)
+      .NeedsInScene<Player>("every view is placed around the character")
+      .Check([](const PlayerCam& c, engine::Validation& v) {
+        // Hook 1 takes the first camera below the rig, skipping inactive objects as every such search does.
+        if (!c.gameObject().GetComponentInChildrenOnceActive<engine::Camera>()) {
+          v.Error(c, "",
+                  "the rig needs its game camera, a Camera on the rig or an active object below it: taps are "
+                  "aimed through it");
+        }
+      });
 }
 
 void PlayerCam::Awake() {

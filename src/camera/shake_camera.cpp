@@ -15,13 +15,10 @@ constexpr float kRollLimit = 1.5f;
 
 void ShakeCamera::Declare(engine::TypeBuilder<ShakeCamera>& t) {
   t.Field("_shakeObject", &ShakeCamera::_shakeObject)
+      .Required("the shake rolls the transform that carries the camera")
       .Field("_shootShakeCurve", &ShakeCamera::_shootShakeCurve)
       .Runtime("_shootShaking", &ShakeCamera::_shootShaking)
-      .Op("ShootShake", &ShakeCamera::ShootShake)
-      .Check([](const ShakeCamera& s, engine::Validation& v) {
-        if (!s._shakeObject)
-          v.Error(s, "_shakeObject", "the shake needs the transform that carries the camera");
-      });
+      .Op("ShootShake", &ShakeCamera::ShootShake);
 }
 
 void ShakeCamera::Awake() { instance_ = this; }

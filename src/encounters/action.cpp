@@ -13,28 +13,49 @@
 namespace railshot::Actions {
 
 void Action::Declare(engine::TypeBuilder<Action>& t) {
+  // Durations of the camera's turns may be 0 (a cut); a time limit of 0 would end the encounter before it
+  // began.
   t.Field("_drawGizmos", &Action::_drawGizmos)
       .Field("enemies", &Action::enemies)
+      .Required("the encounter initialises every enemy it lists")
       .Field("time", &Action::time)
+      .Positive()
       .Field("_damageShotCooldown", &Action::_damageShotCooldown)
+      .Min(0)
       .Field("camTarget", &Action::camTarget)
       .Field("_lookDuration", &Action::_lookDuration)
+      .Min(0)
       .Field("_preActionDistance", &Action::_preActionDistance)
+      .Min(0)
+      // The camera shows half of it, and a camera's field of view lies strictly between 0 and 180.
       .Field("_FOV", &Action::_fov)
+      .Above(0)
+      .Below(360)
       .Field("_cameraPosition", &Action::_cameraPosition)
       .Field("_cameraAngleZ", &Action::_cameraAngleZ)
       .Field("startDelay", &Action::startDelay)
+      .Min(0)
       .Field("_bodyAngleZ", &Action::_bodyAngleZ)
       .Field("_startAnimation", &Action::_startAnimation)
       .Field("_endAnimation", &Action::_endAnimation)
       .Field("_outLookDuration", &Action::_outLookDuration)
+      .Min(0)
       .Runtime("active", &Action::active)
       .Runtime("actionTime", &Action::actionTime)
       .Runtime("_curDamageShotCooldown", &Action::_curDamageShotCooldown)
       .Runtime("_aliveEnemies", &Action::_aliveEnemies)
       .Runtime("_pathPoint", &Action::_pathPoint)
       .Op("StartAction", &Action::StartAction)
-      .Op("EndAction", &Action::EndAction);
+      .Op("EndAction", &Action::EndAction)
+      .NeedsInScene<ActionController>(
+          "its time limit and the death of its last enemy end it through the controller")
+      .NeedsInScene<Player>("its end triggers are applied to the character", [](const Action& a) {
+        std::vector<PathTrigger*> triggers;
+        a.gameObject().GetComponents(triggers);
+        return std::any_of(triggers.begin(), triggers.end(), [](const PathTrigger* trigger) {
+          return trigger->TriggerStart() == PathTriggerStart::OnEndAction;
+        });
+      });
 }
 
 void Action::Start() {

@@ -20,7 +20,9 @@ void ActionController::Declare(engine::TypeBuilder<ActionController>& t) {
   t.Runtime("currentAction", &ActionController::currentAction)
       .Op("EndAction", &ActionController::EndAction)
       .Op("KillEnemy", &ActionController::KillEnemy)
-      .Op("Die", &ActionController::Die);
+      .Op("Die", &ActionController::Die)
+      .NeedsInScene<TimeSlower>("every encounter slows time down and its end brings it back")
+      .NeedsInScene<PlayerCam>("the end of every encounter sends the camera back to the character");
 }
 
 void ActionController::Awake() { instance_ = this; }

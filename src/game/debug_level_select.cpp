@@ -10,10 +10,7 @@
 namespace railshot {
 
 void DebugLevelSelect::Declare(engine::TypeBuilder<DebugLevelSelect>& t) {
-  t.Field("_dropdown", &DebugLevelSelect::_dropdown)
-      .Check([](const DebugLevelSelect& d, engine::Validation& v) {
-        if (!d._dropdown) v.Error(d, "_dropdown", "the level select needs its dropdown");
-      });
+  t.Field("_dropdown", &DebugLevelSelect::_dropdown).Required("the level select lists the levels in it");
 }
 
 std::string DebugLevelSelect::GetSceneName(const engine::World& world, int index) {

@@ -15,7 +15,8 @@ namespace railshot {
 void Game::Declare(engine::TypeBuilder<Game>& t) {
   t.Op("OnStartClick", &Game::OnStartClick)
       .Op("OnFinishPlayer", &Game::OnFinishPlayer)
-      .Op("LoseGame", &Game::LoseGame);
+      .Op("LoseGame", &Game::LoseGame)
+      .NeedsInScene<UIController>("winning and losing open the win and lose screens");
 }
 
 void Game::Awake() { instance_ = this; }

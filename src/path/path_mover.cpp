@@ -14,8 +14,11 @@ using engine::Vec3;
 
 void PathMover::Declare(engine::TypeBuilder<PathMover>& t) {
   t.Field("path", &PathMover::path)
+      .Required("a mover needs a path to follow")
       .Field("speed", &PathMover::speed)
+      .Min(0)
       .Field("_acceleration", &PathMover::_acceleration)
+      .Min(0)
       .Field("lookDirection", &PathMover::lookDirection)
       .Field("_moveOnStart", &PathMover::_moveOnStart)
       .Runtime("_distance", &PathMover::_distance)
@@ -28,11 +31,8 @@ void PathMover::Declare(engine::TypeBuilder<PathMover>& t) {
       .Op("StopMove", &PathMover::StopMove)
       .Op("SetSpeed", &PathMover::SetSpeed)
       .Op("SetPosition", &PathMover::SetPosition)
+      .WritesWorldPosition()
       .Check([](const PathMover& m, engine::Validation& v) {
-        if (!m.path) {
-          v.Error(m, "path", "a mover needs a path to follow");
-          return;
-        }
         // Every query reads the polyline, and a path without points has none.
         if (!m.path->gameObject().GetComponentInChildren<PathPoint>()) {
           v.Error(m, "path",

@@ -42,6 +42,7 @@ void Player::Declare(engine::TypeBuilder<Player>& t) {
       .Field("_shootLayers", &Player::_shootLayers)
       .Field("_glassLayer", &Player::_glassLayer)
       .Field("_hp", &Player::_hp)
+      .Positive()
       .Runtime("_animator", &Player::_animator)
       .Runtime("_handsIK", &Player::_handsIK)
       .Runtime("_footsIK", &Player::_footsIK)
@@ -54,12 +55,23 @@ void Player::Declare(engine::TypeBuilder<Player>& t) {
       .Runtime("_readyToShoot", &Player::_readyToShoot)
       .Op("BulletHit", &Player::BulletHit)
       .Op("PathFinish", &Player::PathFinish)
+      .NeedsInScene<Game>("reaching the end of the path wins the level and dying loses it")
+      .NeedsInScene<UIController>("its health goes to the health bar at the start and at every hit")
+      .NeedsInScene<Actions::ActionController>(
+          "the points its path reaches start their encounters, and its death ends the current one")
+      .NeedsInScene<PlayerCam>(
+          "taps are aimed through the rig's camera, and encounters and camera triggers turn the rig")
+      .WritesWorldPosition()
       .Check([](const Player& p, engine::Validation& v) {
-        // The character cannot run without these parts on its own object or below it.
-        if (!p.gameObject().GetComponentInChildren<PlayerPathMover>(true))
-          v.Error(p, "", "the character needs a PlayerPathMover");
-        if (!p.gameObject().GetComponentInChildren<PlayerWeaponController>(true)) {
-          v.Error(p, "", "the character needs a PlayerWeaponController");
+        // Hook 1 wires these parts; like every search for companions it skips inactive objects.
+        if (!p.GetComponent<PlayerPathMover>()) {
+          v.Error(p, "",
+                  "the character needs a PlayerPathMover on its own object: the mover carries the "
+                  "character itself along the path");
+        }
+        if (!p.gameObject().GetComponentInChildrenOnceActive<PlayerWeaponController>()) {
+          v.Error(p, "",
+                  "the character needs a PlayerWeaponController on its object or an active object below it");
         }
       });
 }

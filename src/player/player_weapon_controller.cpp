@@ -23,6 +23,7 @@ constexpr float kUnslowSeconds = 0.2f;
 
 void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>& t) {
   t.Field("_cooldownTime", &PlayerWeaponController::_cooldownTime)
+      .Min(0)
       .Field("_bulletTemplate", &PlayerWeaponController::_bulletTemplate)
       .Field("_muzzleTemplate", &PlayerWeaponController::_muzzleTemplate)
       .Field("_leftHandShootPoint", &PlayerWeaponController::_leftHandShootPoint)
@@ -30,7 +31,8 @@ void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>
       .Runtime("_player", &PlayerWeaponController::_player)
       .Runtime("_handsIK", &PlayerWeaponController::_handsIK)
       .Runtime("_curCooldownTime", &PlayerWeaponController::_curCooldownTime)
-      .Runtime("_curShootHand", &PlayerWeaponController::_curShootHand);
+      .Runtime("_curShootHand", &PlayerWeaponController::_curShootHand)
+      .NeedsInScene<TimeSlower>("every shot speeds slow motion up for a moment");
 }
 
 void PlayerWeaponController::Init(Player* player, PlayerHandsIK* handsIK) {

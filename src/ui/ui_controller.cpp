@@ -19,14 +19,24 @@ constexpr float kFadeSeconds = 0.5f;
 }
 
 void UIController::Declare(engine::TypeBuilder<UIController>& t) {
+  // Every screen is scene data the controller cannot run without.
+  constexpr const char* kScreens = "the screens need it";
   t.Field("_menuPanel", &UIController::_menuPanel)
+      .Required(kScreens)
       .Field("_levelText", &UIController::_levelText)
+      .Required(kScreens)
       .Field("_gamePanel", &UIController::_gamePanel)
+      .Required(kScreens)
       .Field("_hpWidget", &UIController::_hpWidget)
+      .Required(kScreens)
       .Field("_winPanel", &UIController::_winPanel)
+      .Required(kScreens)
       .Field("_winLevelText", &UIController::_winLevelText)
+      .Required(kScreens)
       .Field("_losePanel", &UIController::_losePanel)
+      .Required(kScreens)
       .Field("_fading", &UIController::_fading)
+      .Required(kScreens)
       .Op("OnStart_BtnClick", &UIController::OnStart_BtnClick)
       .Op("UpdateHp", &UIController::UpdateHp)
       .Op("OnWin_BtnClick", &UIController::OnWin_BtnClick)
@@ -36,17 +46,7 @@ void UIController::Declare(engine::TypeBuilder<UIController>& t) {
       .Op("Fading", &UIController::Fading)
       .Op("FadeIn", &UIController::FadeIn)
       .Op("FadeOut", &UIController::FadeOut)
-      .Check([](const UIController& c, engine::Validation& v) {
-        // Every screen is scene data the controller cannot run without.
-        const std::pair<const char*, bool> required[] = {
-            {"_menuPanel", bool(c._menuPanel)}, {"_levelText", bool(c._levelText)},
-            {"_gamePanel", bool(c._gamePanel)}, {"_hpWidget", bool(c._hpWidget)},
-            {"_winPanel", bool(c._winPanel)},   {"_winLevelText", bool(c._winLevelText)},
-            {"_losePanel", bool(c._losePanel)}, {"_fading", bool(c._fading)}};
-        for (const auto& [field, set] : required) {
-          if (!set) v.Error(c, field, "the screens need this reference");
-        }
-      });
+      .NeedsInScene<Game>("its start button starts the game");
 }
 
 void UIController::Awake() {

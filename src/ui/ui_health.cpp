@@ -13,6 +13,7 @@ namespace railshot {
 void UIHealth::Declare(engine::TypeBuilder<UIHealth>& t) {
   t.Field("_parts", &UIHealth::_parts)
       .Field("_hitEffect", &UIHealth::_hitEffect)
+      .Required("a drop in health plays its \"hit\" animation")
       .Runtime("_curValue", &UIHealth::_curValue)
       .Op("UpdateHp", &UIHealth::UpdateHp);
 }

@@ -14,6 +14,7 @@
 #include "path/path.h"
 #include "path/path_builder.h"
 #include "path/path_trigger.h"
+#include "support/partial_world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -248,6 +249,8 @@ TEST_F(PathMoverTest, LookDirectionTurnsTheObjectAlongThePath) {
 
 TEST(PathMoverScene, EnemyMoversAndPlacedDataLoadFromScenes) {
   test::TestWorld w;
+  // The fixture only places an encounter's data; nothing here runs the encounter.
+  const test::PartialWorld partial(w.world(), {"Actions.ActionController", "Player"});
   ASSERT_TRUE(w.Load(test::Fixture("path/encounter.json"))) << w.Errors();
   const auto& trigger = *w.Get("/Point").GetComponent<railshot::PathTrigger>();
   EXPECT_EQ(trigger.TriggerStart(), railshot::PathTriggerStart::OnEndAction);

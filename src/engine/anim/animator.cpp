@@ -63,6 +63,7 @@ void Animator::Declare(TypeBuilder<Animator>& t) {
       .Field("overrides", &Animator::overrides)
       .Field("updateMode", &Animator::updateMode)
       .Field("speed", &Animator::speed)
+      .Min(0)
       .Computed("state", "string", [](const Animator& a) { return a.CurrentStateName(); })
       .Computed("stateTime", "float",
                 [](const Animator& a) { return FloatJson(static_cast<float>(a.StateTime())); })
@@ -256,7 +257,6 @@ void Animator::CheckSceneData(const Animator& a, Validation& v) {
     v.Error(a, "overrides",
             "the override replaces clips of " + a.overrides->BaseFile() + ", not of " + a.controller->File());
   }
-  if (a.speed < 0) v.Error(a, "speed", "an animator's speed is not negative");
 
   const char* field = a.overrides ? "overrides" : "controller";
   std::vector<const AnimationClip*> seen;

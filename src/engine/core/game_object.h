@@ -56,6 +56,10 @@ class GameObject {
   /// The first T on this object or its descendants (depth first, parents before children).
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
+  /// What GetComponentInChildren will find once this object is active: the first T on it or below it,
+  /// skipping objects whose own flag is off. Load-time checks ask this of objects that may start inactive.
+  template <class T>
+  T* GetComponentInChildrenOnceActive() const;
   /// Every T on this object and its descendants, in hierarchy order.
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
@@ -129,6 +133,16 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
   if (T* t = GetComponent<T>()) return t;
   for (const Transform* child : transform_.Children()) {
     if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildrenOnceActive() const {
+  if (T* t = GetComponent<T>()) return t;
+  for (const Transform* child : transform_.Children()) {
+    if (!child->gameObject().activeSelf_) continue;
+    if (T* t = child->gameObject().GetComponentInChildrenOnceActive<T>()) return t;
   }
   return nullptr;
 }

@@ -12,11 +12,7 @@ constexpr float kBoxMargin = 0.001f;
 }
 
 void BoxCollider::Declare(TypeBuilder<BoxCollider>& t) {
-  t.Field("center", &Collider::center)
-      .Field("size", &BoxCollider::size)
-      .Check([](const BoxCollider& c, Validation& v) {
-        if (c.size.x < 0 || c.size.y < 0 || c.size.z < 0) v.Error(c, "size", "must not be negative");
-      });
+  t.Field("center", &Collider::center).Field("size", &BoxCollider::size).Min(0);
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vec3 scale) {

@@ -12,13 +12,12 @@ namespace engine {
 void CapsuleCollider::Declare(TypeBuilder<CapsuleCollider>& t) {
   t.Field("center", &Collider::center)
       .Field("radius", &CapsuleCollider::radius)
+      .Min(0)
       .Field("height", &CapsuleCollider::height)
+      .Min(0)
+      // 0 (x), 1 (y) or 2 (z).
       .Field("direction", &CapsuleCollider::direction)
-      .Check([](const CapsuleCollider& c, Validation& v) {
-        if (c.radius < 0) v.Error(c, "radius", "must not be negative");
-        if (c.height < 0) v.Error(c, "height", "must not be negative");
-        if (c.direction < 0 || c.direction > 2) v.Error(c, "direction", "must be 0 (x), 1 (y) or 2 (z)");
-      });
+      .Range(0, 2);
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vec3 scale) {

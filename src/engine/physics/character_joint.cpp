@@ -34,16 +34,19 @@ void CharacterJoint::Declare(TypeBuilder<CharacterJoint>& t) {
       .Field("anchor", &CharacterJoint::anchor)
       .Field("axis", &CharacterJoint::axis)
       .Field("swingAxis", &CharacterJoint::swingAxis)
+      // Degrees: a twist turns at most half a turn either way, a swing cone opens at most to a half sphere.
       .Field("lowTwistLimit", &CharacterJoint::lowTwistLimit)
+      .Range(-180, 180)
       .Field("highTwistLimit", &CharacterJoint::highTwistLimit)
+      .Range(-180, 180)
       .Field("swing1Limit", &CharacterJoint::swing1Limit)
+      .Range(0, 180)
       .Field("swing2Limit", &CharacterJoint::swing2Limit)
+      .Range(0, 180)
       .Check([](const CharacterJoint& j, Validation& v) {
         if (!j.gameObject().GetComponent<Rigidbody>())
           v.Error(j, "connectedBody", "needs a Rigidbody on its own object");
         if (j.lowTwistLimit > j.highTwistLimit) v.Error(j, "lowTwistLimit", "must not exceed highTwistLimit");
-        if (j.swing1Limit < 0) v.Error(j, "swing1Limit", "must not be negative");
-        if (j.swing2Limit < 0) v.Error(j, "swing2Limit", "must not be negative");
       });
 }
 

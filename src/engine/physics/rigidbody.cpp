@@ -29,16 +29,14 @@ float DampingFactor(float perSecond) { return perSecond > 0 ? 1.0f - std::exp(-p
 
 void Rigidbody::Declare(TypeBuilder<Rigidbody>& t) {
   t.Field("mass", &Rigidbody::mass)
+      .Positive()
       .Field("drag", &Rigidbody::drag)
+      .Min(0)
       .Field("angularDrag", &Rigidbody::angularDrag)
+      .Min(0)
       .Field("useGravity", &Rigidbody::useGravity)
       .Field("isKinematic", &Rigidbody::isKinematic)
-      .Computed("velocity", "vector", [](const Rigidbody& r) { return Vec3Json(r.Velocity()); })
-      .Check([](const Rigidbody& r, Validation& v) {
-        if (!(r.mass > 0)) v.Error(r, "mass", "must be greater than 0");
-        if (r.drag < 0) v.Error(r, "drag", "must not be negative");
-        if (r.angularDrag < 0) v.Error(r, "angularDrag", "must not be negative");
-      });
+      .Computed("velocity", "vector", [](const Rigidbody& r) { return Vec3Json(r.Velocity()); });
 }
 
 Rigidbody::Rigidbody()

@@ -10,11 +10,7 @@
 namespace engine {
 
 void SphereCollider::Declare(TypeBuilder<SphereCollider>& t) {
-  t.Field("center", &Collider::center)
-      .Field("radius", &SphereCollider::radius)
-      .Check([](const SphereCollider& c, Validation& v) {
-        if (c.radius < 0) v.Error(c, "radius", "must not be negative");
-      });
+  t.Field("center", &Collider::center).Field("radius", &SphereCollider::radius).Min(0);
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vec3 scale) {

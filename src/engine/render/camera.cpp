@@ -11,13 +11,13 @@ namespace engine {
 
 void Camera::Declare(TypeBuilder<Camera>& t) {
   t.Field("fieldOfView", &Camera::fieldOfView)
+      .Above(0)
+      .Below(180)
       .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Positive()
       .Field("farClipPlane", &Camera::farClipPlane)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Check([](const Camera& c, Validation& v) {
-        if (!(c.fieldOfView > 0 && c.fieldOfView < 180))
-          v.Error(c, "fieldOfView", "must lie between 0 and 180 degrees");
-        if (!(c.nearClipPlane > 0)) v.Error(c, "nearClipPlane", "must be greater than 0");
         if (!(c.farClipPlane > c.nearClipPlane)) v.Error(c, "farClipPlane", "must lie beyond the near plane");
       });
 }

@@ -4,10 +4,6 @@
 
 namespace engine {
 
-void FigureBone::Declare(TypeBuilder<FigureBone>& t) {
-  t.Field("radius", &FigureBone::radius).Check([](const FigureBone& b, Validation& v) {
-    if (!(b.radius > 0)) v.Error(b, "radius", "must be greater than 0");
-  });
-}
+void FigureBone::Declare(TypeBuilder<FigureBone>& t) { t.Field("radius", &FigureBone::radius).Positive(); }
 
 }  // namespace engine

@@ -38,11 +38,7 @@ bool IsBone(const GameObject& o) { return o.ActiveInHierarchy() && !o.GetCompone
 }  // namespace
 
 void FigureRenderer::Declare(TypeBuilder<FigureRenderer>& t) {
-  t.Field("rootBone", &FigureRenderer::rootBone)
-      .Field("radius", &FigureRenderer::radius)
-      .Check([](const FigureRenderer& f, Validation& v) {
-        if (!(f.radius > 0)) v.Error(f, "radius", "must be greater than 0");
-      });
+  t.Field("rootBone", &FigureRenderer::rootBone).Field("radius", &FigureRenderer::radius).Positive();
 }
 
 float FigureRenderer::RadiusOf(const Transform& bone) const {

@@ -7,11 +7,7 @@
 namespace engine {
 
 void Light::Declare(TypeBuilder<Light>& t) {
-  t.Field("color", &Light::color)
-      .Field("intensity", &Light::intensity)
-      .Check([](const Light& l, Validation& v) {
-        if (!(l.intensity >= 0)) v.Error(l, "intensity", "must not be negative");
-      });
+  t.Field("color", &Light::color).Field("intensity", &Light::intensity).Min(0);
 }
 
 const Light* Light::Main(World& world) {

@@ -14,9 +14,9 @@ void RenderSettings::Declare(TypeBuilder<RenderSettings>& t) {
       .Field("fog", &RenderSettings::fog)
       .Field("fogColor", &RenderSettings::fogColor)
       .Field("fogStart", &RenderSettings::fogStart)
+      .Min(0)
       .Field("fogEnd", &RenderSettings::fogEnd)
       .Check([](const RenderSettings& s, Validation& v) {
-        if (!(s.fogStart >= 0)) v.Error(s, "fogStart", "must not be negative");
         if (!(s.fogEnd > s.fogStart)) v.Error(s, "fogEnd", "must lie beyond fogStart");
       });
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/constraints.h"
 #include "engine/scene/json_source.h"
 #include "engine/scene/registry.h"
 
@@ -69,8 +70,10 @@ bool ReadNumber(const Json& j, float& out, FieldContext& ctx, std::string_view s
     return false;
   }
   const double d = j.get<double>();
-  if (!std::isfinite(d) || std::abs(d) > 3.4e38) {
-    ctx.Fail("number out of range: " + j.dump(), suffix);
+  if (!std::isfinite(d) || std::abs(d) > kMaxSceneNumber) {
+    ctx.Fail("number out of range: " + j.dump() + " (numbers in scene data lie within ±" +
+                 FormatLimit(kMaxSceneNumber) + ")",
+             suffix);
     return false;
   }
   out = static_cast<float>(d);

@@ -3,11 +3,14 @@
 #include "engine/scene/loader.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "engine/core/world.h"
 #include "engine/scene/json_source.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_checks.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/templates.h"
 
@@ -61,6 +64,7 @@ struct PendingRef {
   Location where;
   std::string path;
   std::function<std::string(GameObject&)> bind;
+  const Component* owner = nullptr;  // whose field it fills, so that setting the field again drops it
 };
 
 // One build of a file or template into objects that are not yet part of the world.
@@ -111,6 +115,18 @@ class Build final : public FieldContext, public Validation {
     pathsToFill_.clear();
   }
 
+  // The checks of the file as a whole, after Finish: world bounds always, scene-wide needs for a scene only
+  // (a template's needs are met by the scene it is placed in).
+  void CheckWhole(const std::string& file, bool asScene) {
+    CheckPlacements(objects, file, errors_);
+    if (!asScene) return;
+    std::vector<BuiltComponent> built;
+    built.reserve(componentLocs_.size());
+    for (const auto& [component, where] : componentLocs_)
+      built.push_back({component, where.file, where.jsonPath});
+    CheckSceneNeeds(file, built, loader_.NeedWaivers(), errors_);
+  }
+
   // FieldContext
   void Fail(std::string message, std::string_view suffix) override {
     Location l = loc_;
@@ -121,7 +137,7 @@ class Build final : public FieldContext, public Validation {
                 std::function<std::string(GameObject&)> bind) override {
     Location l = loc_;
     l.jsonPath += std::string(suffix);
-    refs_.push_back({std::move(l), std::move(path), std::move(bind)});
+    refs_.push_back({std::move(l), std::move(path), std::move(bind), settingComponent_});
   }
   const ObjectTemplate* ResolveTemplate(const std::string& name, std::string_view suffix) override {
     std::vector<LoadError> found;
@@ -158,6 +174,12 @@ class Build final : public FieldContext, public Validation {
 
   // Validation
   void Error(const Component& component, std::string_view field, std::string message) override {
+    // A value that a file set is reported where it was set: for a template's field, that may be the "set" of
+    // the instance that overrode it.
+    if (auto it = fieldLocs_.find({&component, std::string(field)}); it != fieldLocs_.end()) {
+      Report(it->second, std::move(message));
+      return;
+    }
     for (auto& [c, where] : componentLocs_) {
       if (c == &component) {
         Location l = where;
@@ -302,6 +324,11 @@ class Build final : public FieldContext, public Validation {
       if (FieldTraits<bool>::Set(v, value, *this)) LoaderAccess::SetEnabled(comp, v);
       return;
     }
+    // An override replaces the template's value, references still waiting included: they would write into
+    // storage that the new value may have moved (a list), or undo the override (a null).
+    std::erase_if(refs_, [&](const PendingRef& r) { return r.owner == &comp && r.where.field == name; });
+    settingComponent_ = &comp;
+    fieldLocs_[{&comp, name}] = loc_;
     const FieldInfo* f = type.FindField(name);
     if (!f) {
       Fail(type.Name() + " has no field " + Quote(name), {});
@@ -312,6 +339,7 @@ class Build final : public FieldContext, public Validation {
       return;
     }
     f->set(comp, value, *this);
+    settingComponent_ = nullptr;
   }
 
   void BuildChildren(GameObject& o, const Json& j, const std::string& file, const std::string& path) {
@@ -472,6 +500,8 @@ class Build final : public FieldContext, public Validation {
   std::size_t startErrors_ = 0;
   Location loc_;
   std::vector<PendingRef> refs_;
+  const Component* settingComponent_ = nullptr;
+  std::map<std::pair<const Component*, std::string>, Location> fieldLocs_;
   std::vector<std::pair<Component*, Location>> componentLocs_;
   std::vector<std::string> templateStack_;
   std::vector<std::pair<std::size_t, GameObject*>> pathsToFill_;
@@ -536,9 +566,21 @@ bool SceneLoader::LoadScene(const std::string& file, std::vector<LoadError>& err
   Build build(*this, errors);
   build.BuildRoots(doc, file);
   build.Finish();
+  build.CheckWhole(file, true);
   if (errors.size() != before) return false;
   world_.Commit(build.roots, std::move(build.objects));
   return true;
+}
+
+bool SceneLoader::IsTemplateFile(const std::string& file) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(templates_.Dir(), ec);
+  if (ec) return false;
+  const fs::path path = fs::weakly_canonical(file, ec);
+  if (ec) return false;
+  const auto [d, p] = std::mismatch(dir.begin(), dir.end(), path.begin(), path.end());
+  return d == dir.end() && p != path.end();
 }
 
 bool SceneLoader::Check(const std::string& file, std::vector<LoadError>& errors) {
@@ -548,6 +590,7 @@ bool SceneLoader::Check(const std::string& file, std::vector<LoadError>& errors)
   Build build(*this, errors);
   build.BuildRoots(doc, file);
   build.Finish();
+  build.CheckWhole(file, !IsTemplateFile(file));
   return errors.size() == before;
 }
 
@@ -558,6 +601,7 @@ bool SceneLoader::CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& err
     Build build(*this, tpl.faults_);
     build.BuildTemplateRoot(tpl);
     build.Finish();
+    build.CheckWhole(tpl.File(), false);
     tpl.checking_ = false;
     tpl.checked_ = true;
   }

@@ -3,6 +3,10 @@
 #include "engine/scene/registry.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 
@@ -32,6 +36,37 @@ const OpInfo* TypeInfo::FindOp(std::string_view name, int arity) const {
     if (op.name == name && op.arity == arity) return &op;
   }
   return nullptr;
+}
+
+void TypeInfo::Validate(const Component& c, Validation& v) const {
+  bool held = true;
+  for (const FieldInfo& f : fields_) {
+    for (const FieldConstraint& k : f.constraints) {
+      std::string problem = f.test(c, k);
+      if (problem.empty()) continue;
+      v.Error(c, f.name, std::move(problem));
+      held = false;
+    }
+  }
+  if (writesWorldPosition_) {
+    if (const Transform* parent = c.transform().Parent()) {
+      const Vec3 s = parent->LossyScale();
+      if (!(std::abs(s.x) >= kMinParentScale && std::abs(s.y) >= kMinParentScale &&
+            std::abs(s.z) >= kMinParentScale)) {
+        v.Error(c, "",
+                name_ + " sets the world position of " + c.transform().Path() + ", but its parent " +
+                    parent->Path() + " is scaled to " + Vec3Json(s).dump() + ": a parent scaled below " +
+                    detail::ShowNumber(kMinParentScale) + " on an axis cannot be undone");
+        held = false;
+      }
+    }
+  }
+  if (!held) return;
+  for (const auto& check : checks_) check(c, v);
+}
+
+const TypeInfo* TypeInfo::NeededType(const SceneNeed& need) {
+  return need.cppType ? Registry::Instance().Find(*need.cppType) : nullptr;
 }
 
 Json TypeInfo::Defaults() const {

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/scene/constraints.h"
 #include "engine/scene/field_traits.h"
 
 namespace engine {
@@ -26,6 +27,10 @@ struct FieldInfo {
   FieldRole role = FieldRole::Tuning;
   std::function<Json(const Component&)> get;
   std::function<bool(Component&, const Json&, FieldContext&)> set;  ///< null for run-time fields
+  /// What a built value must satisfy; the loader tests every constraint of every tuning field.
+  std::vector<FieldConstraint> constraints;
+  /// The problem with the field's value on `c` under one of its constraints, or an empty string.
+  std::function<std::string(const Component& c, const FieldConstraint&)> test;
 };
 
 /// One declared operation (for bindings, input scripts and debugging).
@@ -61,16 +66,23 @@ class TypeInfo {
   /// A new instance with its constructor defaults.
   std::unique_ptr<Component> Create() const { return factory_(); }
   uint8_t Hooks() const { return hooks_; }
-  /// Runs every declared check on a built component.
-  void Validate(const Component& c, Validation& v) const {
-    for (const auto& check : checks_) check(c, v);
-  }
+  /// Tests every field constraint on a built component, then, when they all hold, runs every declared check
+  /// (so a check may rely on the constraints).
+  void Validate(const Component& c, Validation& v) const;
+  /// The component types that must be in any scene holding this one (inherited ones included).
+  const std::vector<SceneNeed>& Needs() const { return needs_; }
+  /// The registered type a need names, or null when it names none.
+  static const TypeInfo* NeededType(const SceneNeed& need);
+  /// True when the component writes its object's world position (see TypeBuilder::WritesWorldPosition).
+  bool WritesWorldPosition() const { return writesWorldPosition_; }
   /// The default value of each field, as JSON, from a newly created instance.
   Json Defaults() const;
 
  private:
   template <class T>
   friend class TypeBuilder;
+  template <class T, class M, class C>
+  friend class FieldDecl;
   friend class Registry;
 
   std::string name_;
@@ -81,7 +93,12 @@ class TypeInfo {
   std::vector<FieldInfo> fields_;
   std::vector<OpInfo> ops_;
   std::vector<std::function<void(const Component&, Validation&)>> checks_;
+  std::vector<SceneNeed> needs_;
+  bool writesWorldPosition_ = false;
 };
+
+template <class T, class M, class C>
+class FieldDecl;
 
 namespace detail {
 template <class A>
@@ -96,29 +113,35 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  /// A tuning field, set by scene data.
+  /// A tuning field, set by scene data. Constraints chain on it: `.Field("_hp", &Player::_hp).Positive()`.
   template <class M, class C>
-  TypeBuilder& Field(std::string name, M C::*member) {
+  FieldDecl<T, M, C> Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    FieldInfo f{std::move(name), &FieldTraits<M>::TypeName, FieldRole::Tuning, Getter(member), nullptr};
+    FieldInfo f{
+        std::move(name), &FieldTraits<M>::TypeName, FieldRole::Tuning, Getter(member), nullptr, {}, {}};
     f.set = [member](Component& c, const Json& j, FieldContext& ctx) {
       return FieldTraits<M>::Set(static_cast<T&>(c).*member, j, ctx);
     };
-    Add(std::move(f));
-    return *this;
+    return FieldDecl<T, M, C>(info_, Add(std::move(f)), member);
   }
   /// A run-time field: watched, never set by files.
   template <class M, class C>
   TypeBuilder& Runtime(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    Add(FieldInfo{std::move(name), &FieldTraits<M>::TypeName, FieldRole::Runtime, Getter(member), nullptr});
+    Add(FieldInfo{
+        std::move(name), &FieldTraits<M>::TypeName, FieldRole::Runtime, Getter(member), nullptr, {}, {}});
     return *this;
   }
   /// A run-time value computed by a getter.
   template <class G>
   TypeBuilder& Computed(std::string name, std::string typeName, G getter) {
-    Add(FieldInfo{std::move(name), [typeName] { return typeName; }, FieldRole::Runtime,
-                  [getter](const Component& c) { return Json(getter(static_cast<const T&>(c))); }, nullptr});
+    Add(FieldInfo{std::move(name),
+                  [typeName] { return typeName; },
+                  FieldRole::Runtime,
+                  [getter](const Component& c) { return Json(getter(static_cast<const T&>(c))); },
+                  nullptr,
+                  {},
+                  {}});
     return *this;
   }
   /// An operation that scene bindings and scripts may call.
@@ -139,6 +162,30 @@ class TypeBuilder {
     });
     return *this;
   }
+  /// A component of class C must be in the scene, on an active object, whenever this one is: its hooks reach
+  /// C's singleton. The loader reports a scene without one; a template checked alone is not asked.
+  template <class C>
+  TypeBuilder& NeedsInScene(std::string why) {
+    info_.needs_.push_back({&typeid(C), std::move(why), nullptr});
+    return *this;
+  }
+  /// As above, only for the components for which `when(component)` holds.
+  template <class C, class When>
+  TypeBuilder& NeedsInScene(std::string why, When when) {
+    info_.needs_.push_back({&typeid(C), std::move(why), [when](const Component& c) {
+                              return static_cast<bool>(when(static_cast<const T&>(c)));
+                            }});
+    return *this;
+  }
+  /// The component sets its object's world position, so the loader checks that the object's parents are not
+  /// scaled to (nearly) nothing: a world position under such a parent has no local value to give it.
+  TypeBuilder& WritesWorldPosition() {
+    info_.writesWorldPosition_ = true;
+    return *this;
+  }
+
+ protected:
+  TypeInfo& info_;
 
  private:
   template <class M, class C>
@@ -146,14 +193,16 @@ class TypeBuilder {
     return
         [member](const Component& c) { return Json(FieldTraits<M>::Get(static_cast<const T&>(c).*member)); };
   }
-  void Add(FieldInfo f) {
-    for (auto& existing : info_.fields_) {
-      if (existing.name == f.name) {
-        existing = std::move(f);
-        return;
+  // Returns the field's index; a field declared again (by a derived type) replaces the inherited one.
+  std::size_t Add(FieldInfo f) {
+    for (std::size_t i = 0; i < info_.fields_.size(); ++i) {
+      if (info_.fields_[i].name == f.name) {
+        info_.fields_[i] = std::move(f);
+        return i;
       }
     }
     info_.fields_.push_back(std::move(f));
+    return info_.fields_.size() - 1;
   }
   template <class... A>
   static std::string Signature() {
@@ -172,8 +221,6 @@ class TypeBuilder {
     (static_cast<C&>(self).*fn)(std::get<I>(values)...);
     return {};
   }
-
-  TypeInfo& info_;
 };
 
 /// Every component type the program knows, and the static events that traces can count.
@@ -200,6 +247,8 @@ class Registry {
       info->fields_ = b->fields_;
       info->ops_ = b->ops_;
       info->checks_ = b->checks_;
+      info->needs_ = b->needs_;
+      info->writesWorldPosition_ = b->writesWorldPosition_;
     }
     TypeBuilder<T> builder(*info);
     if constexpr (requires { T::Declare(builder); }) T::Declare(builder);
@@ -259,3 +308,6 @@ std::string OpArgName() {
 }  // namespace detail
 
 }  // namespace engine
+
+// The builder that TypeBuilder::Field returns, with the constraints that chain on a field.
+#include "engine/scene/field_decl.h"

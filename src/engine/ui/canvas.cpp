@@ -57,16 +57,11 @@ Canvas::~Canvas() = default;
 
 void Canvas::Declare(TypeBuilder<Canvas>& t) {
   t.Field("referenceSize", &Canvas::referenceSize)
+      .Positive()
+      // 0 follows the width, 1 the height.
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-      .Field("sortingOrder", &Canvas::sortingOrder)
-      .Check([](const Canvas& c, Validation& v) {
-        if (!(c.referenceSize.x > 0 && c.referenceSize.y > 0)) {
-          v.Error(c, "referenceSize", "the reference size must be positive in both directions");
-        }
-        if (!(c.matchWidthOrHeight >= 0 && c.matchWidthOrHeight <= 1)) {
-          v.Error(c, "matchWidthOrHeight", "must lie in [0, 1] (0 follows the width, 1 the height)");
-        }
-      });
+      .Range(0, 1)
+      .Field("sortingOrder", &Canvas::sortingOrder);
 }
 
 Vec2 Canvas::ScreenSize() const { return world().window().Size(); }

@@ -28,14 +28,12 @@ void ForEachGroupAbove(const GameObject& object, F f) {
 
 void CanvasGroup::Declare(TypeBuilder<CanvasGroup>& t) {
   t.Field("alpha", &CanvasGroup::alpha)
+      .Range(0, 1)
       .Field("interactable", &CanvasGroup::interactable)
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
       .Op("SetAlpha", &CanvasGroup::SetAlpha)
       .Op("SetInteractable", &CanvasGroup::SetInteractable)
-      .Op("SetBlocksRaycasts", &CanvasGroup::SetBlocksRaycasts)
-      .Check([](const CanvasGroup& g, Validation& v) {
-        if (!(g.alpha >= 0 && g.alpha <= 1)) v.Error(g, "alpha", "alpha must lie in [0, 1]");
-      });
+      .Op("SetBlocksRaycasts", &CanvasGroup::SetBlocksRaycasts);
 }
 
 void CanvasGroup::SetAlpha(float value) { alpha = Clamp01(value); }

@@ -21,6 +21,7 @@ void Dropdown::Declare(TypeBuilder<Dropdown>& t) {
       .Field("rowColor", &Dropdown::rowColor)
       .Field("rowTextColor", &Dropdown::rowTextColor)
       .Field("rowFontSize", &Dropdown::rowFontSize)
+      .Positive()
       .Computed("open", "bool", [](const Dropdown& d) { return d.IsOpen(); })
       .Op("SetValue", &Dropdown::SetValue)
       .Op("SetValueWithoutNotify", &Dropdown::SetValueWithoutNotify)

@@ -32,10 +32,8 @@ const float* ColorChannel(const Color& c, std::string_view property) { return Ch
 void Image::Declare(TypeBuilder<Image>& t) {
   t.Field("color", &Image::color)
       .Field("cornerRadius", &Image::cornerRadius)
-      .Field("raycastTarget", &Image::raycastTarget)
-      .Check([](const Image& i, Validation& v) {
-        if (i.cornerRadius < 0) v.Error(i, "cornerRadius", "a corner radius cannot be negative");
-      });
+      .Min(0)
+      .Field("raycastTarget", &Image::raycastTarget);
 }
 
 bool Image::SetAnimatedFloat(std::string_view property, float value) {

@@ -17,13 +17,11 @@ std::span<const EnumEntry> EnumEntries(TextAlignment) {
 void Text::Declare(TypeBuilder<Text>& t) {
   t.Field("text", &Text::text)
       .Field("fontSize", &Text::fontSize)
+      .Positive()
       .Field("color", &Text::color)
       .Field("alignment", &Text::alignment)
       .Field("raycastTarget", &Text::raycastTarget)
-      .Op("SetText", &Text::SetText)
-      .Check([](const Text& x, Validation& v) {
-        if (!(x.fontSize > 0)) v.Error(x, "fontSize", "a font size must be positive");
-      });
+      .Op("SetText", &Text::SetText);
 }
 
 bool Text::SetAnimatedFloat(std::string_view property, float value) {
