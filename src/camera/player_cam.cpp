@@ -81,7 +81,8 @@ void PlayerCam::Declare(engine::TypeBuilder<PlayerCam>& t) {
       .Op("Follow", &PlayerCam::Follow)
       .NeedsInScene<Player>("every view is placed around the character")
       .Check([](const PlayerCam& c, engine::Validation& v) {
-        // Hook 1 takes the first camera below the rig, skipping inactive objects as every such search does.
+        // When created, the rig takes the first camera below it, skipping inactive objects as every such
+        // search does.
         if (!c.gameObject().GetComponentInChildrenOnceActive<engine::Camera>()) {
           v.Error(c, "",
                   "the rig needs its game camera, a Camera on the rig or an active object below it: taps are "

@@ -63,7 +63,7 @@ void Player::Declare(engine::TypeBuilder<Player>& t) {
           "taps are aimed through the rig's camera, and encounters and camera triggers turn the rig")
       .WritesWorldPosition()
       .Check([](const Player& p, engine::Validation& v) {
-        // Hook 1 wires these parts; like every search for companions it skips inactive objects.
+        // Creation wires these parts; like every search for companions it skips inactive objects.
         if (!p.GetComponent<PlayerPathMover>()) {
           v.Error(p, "",
                   "the character needs a PlayerPathMover on its own object: the mover carries the "

@@ -94,7 +94,8 @@ void CheckSceneNeeds(const std::string& file, const std::vector<BuiltComponent>&
       continue;
     }
     const Component& needer = *u.first->component;
-    // An inactive one does not count: its hook 1 has not run, so its singleton is not there for the others.
+    // An inactive one does not count: its creation hook has not run, so its singleton is not there for the
+    // others.
     const TypeInfo* wanted = TypeInfo::NeededType(*u.need);
     std::string inactive;
     for (const BuiltComponent& other : components) {
