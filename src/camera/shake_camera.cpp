@@ -14,11 +14,11 @@ constexpr float kRollLimit = 1.5f;
 }  // namespace
 
 void ShakeCamera::Declare(engine::TypeBuilder<ShakeCamera>& t) {
-  t.Field("_shakeObject", &ShakeCamera::_shakeObject)
+  t.RS_FIELD(_shakeObject)
       .Required("the shake rolls the transform that carries the camera")
-      .Field("_shootShakeCurve", &ShakeCamera::_shootShakeCurve)
-      .Runtime("_shootShaking", &ShakeCamera::_shootShaking)
-      .Op("ShootShake", &ShakeCamera::ShootShake);
+      .RS_FIELD(_shootShakeCurve)
+      .RS_RUNTIME(_shootShaking)
+      .RS_OP(ShootShake);
 }
 
 void ShakeCamera::Awake() { instance_ = this; }

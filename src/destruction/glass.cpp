@@ -6,7 +6,7 @@
 
 namespace railshot {
 
-void Glass::Declare(engine::TypeBuilder<Glass>& t) { t.Runtime("_destroyed", &Glass::_destroyed); }
+void Glass::Declare(engine::TypeBuilder<Glass>& t) { t.RS_RUNTIME(_destroyed); }
 
 void Glass::Destroy(engine::Vec3 direction) {
   if (_destroyed) return;

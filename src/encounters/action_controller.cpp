@@ -17,10 +17,10 @@ constexpr double kEndDelaySeconds = 0.5;
 }  // namespace
 
 void ActionController::Declare(engine::TypeBuilder<ActionController>& t) {
-  t.Runtime("currentAction", &ActionController::currentAction)
-      .Op("EndAction", &ActionController::EndAction)
-      .Op("KillEnemy", &ActionController::KillEnemy)
-      .Op("Die", &ActionController::Die)
+  t.RS_RUNTIME(currentAction)
+      .RS_OP(EndAction)
+      .RS_OP(KillEnemy)
+      .RS_OP(Die)
       .NeedsInScene<TimeSlower>("every encounter slows time down and its end brings it back")
       .NeedsInScene<PlayerCam>("the end of every encounter sends the camera back to the character");
 }

@@ -11,7 +11,7 @@ constexpr double kStandDownSeconds = 1.5;
 }
 
 void Enemy::Declare(engine::TypeBuilder<Enemy>& t) {
-  t.Runtime("_action", &Enemy::action_).Runtime("_inAction", &Enemy::_inAction);
+  t.RS_RUNTIME_AS(action_, "_action").RS_RUNTIME(_inAction);
 }
 
 void Enemy::Init(Actions::Action* action) { action_ = action; }

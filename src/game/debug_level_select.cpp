@@ -10,7 +10,7 @@
 namespace railshot {
 
 void DebugLevelSelect::Declare(engine::TypeBuilder<DebugLevelSelect>& t) {
-  t.Field("_dropdown", &DebugLevelSelect::_dropdown).Required("the level select lists the levels in it");
+  t.RS_FIELD(_dropdown).Required("the level select lists the levels in it");
 }
 
 std::string DebugLevelSelect::GetSceneName(const engine::World& world, int index) {

@@ -13,9 +13,9 @@
 namespace railshot {
 
 void Game::Declare(engine::TypeBuilder<Game>& t) {
-  t.Op("OnStartClick", &Game::OnStartClick)
-      .Op("OnFinishPlayer", &Game::OnFinishPlayer)
-      .Op("LoseGame", &Game::LoseGame)
+  t.RS_OP(OnStartClick)
+      .RS_OP(OnFinishPlayer)
+      .RS_OP(LoseGame)
       .NeedsInScene<UIController>("winning and losing open the win and lose screens");
 }
 

@@ -10,9 +10,7 @@
 
 namespace railshot {
 
-void LevelLoader::Declare(engine::TypeBuilder<LevelLoader>& t) {
-  t.Op("ResetSaveData", &LevelLoader::ResetSaveData);
-}
+void LevelLoader::Declare(engine::TypeBuilder<LevelLoader>& t) { t.RS_OP(ResetSaveData); }
 
 void LevelLoader::Start() { LoadLevel(world()); }
 

@@ -5,8 +5,7 @@
 namespace railshot {
 
 void EnemyPathMover::Declare(engine::TypeBuilder<EnemyPathMover>& t) {
-  t.Field("moveOnStartAction", &EnemyPathMover::moveOnStartAction)
-      .Field("lookAtPlayerOnEndPath", &EnemyPathMover::lookAtPlayerOnEndPath);
+  t.RS_FIELD(moveOnStartAction).RS_FIELD(lookAtPlayerOnEndPath);
 }
 
 }  // namespace railshot

@@ -20,12 +20,12 @@ engine::Json ToJson(const Path::Segment& s) {
 }
 
 void Path::Declare(engine::TypeBuilder<Path>& t) {
-  t.Runtime("points", &Path::points)
-      .Runtime("totalDistance", &Path::totalDistance)
-      .Runtime("segments", &Path::segments)
-      .Runtime("_init", &Path::_init)
-      .Runtime("lastPosition", &Path::lastPosition)
-      .Op("UpdatePath", &Path::UpdatePath)
+  t.RS_RUNTIME(points)
+      .RS_RUNTIME(totalDistance)
+      .RS_RUNTIME(segments)
+      .RS_RUNTIME(_init)
+      .RS_RUNTIME(lastPosition)
+      .RS_OP(UpdatePath)
       .Check([](const Path& path, engine::Validation& v) {
         // Every stretch is evaluated through both handles, even a flat one, so both must be there.
         std::vector<PathPoint*> pts;

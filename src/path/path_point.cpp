@@ -32,18 +32,18 @@ engine::Json ToJson(const PathPoint::Segment& s) {
 }
 
 void PathPoint::Declare(engine::TypeBuilder<PathPoint>& t) {
-  t.Field("nextControlPoint", &PathPoint::nextControlPoint)
-      .Field("prevControlPoint", &PathPoint::prevControlPoint)
-      .Field("pathSmooth", &PathPoint::pathSmooth)
-      .Field("nextPointType", &PathPoint::nextPointType)
-      .Field("prevPointType", &PathPoint::prevPointType)
-      .Runtime("segments", &PathPoint::segments)
-      .Runtime("_distance", &PathPoint::_distance)
-      .Runtime("totalDistance", &PathPoint::totalDistance)
-      .Runtime("prevPoint", &PathPoint::prevPoint)
-      .Runtime("nextPoint", &PathPoint::nextPoint)
-      .Runtime("path", &PathPoint::path)
-      .Op("ResetControlPoints", &PathPoint::ResetControlPoints)
+  t.RS_FIELD(nextControlPoint)
+      .RS_FIELD(prevControlPoint)
+      .RS_FIELD(pathSmooth)
+      .RS_FIELD(nextPointType)
+      .RS_FIELD(prevPointType)
+      .RS_RUNTIME(segments)
+      .RS_RUNTIME(_distance)
+      .RS_RUNTIME(totalDistance)
+      .RS_RUNTIME(prevPoint)
+      .RS_RUNTIME(nextPoint)
+      .RS_RUNTIME(path)
+      .RS_OP(ResetControlPoints)
       .Check([](const PathPoint& p, engine::Validation& v) {
         // Only a smooth stretch steps by pathSmooth; a flat point never reads it.
         if (p.nextPointType != PointType::smooth) return;

@@ -5,13 +5,13 @@
 namespace railshot {
 
 void PathTrigger::Declare(engine::TypeBuilder<PathTrigger>& t) {
-  t.Field("_triggerStart", &PathTrigger::_triggerStart)
-      .Field("_changeSpeed", &PathTrigger::_changeSpeed)
-      .Field("_newSpeed", &PathTrigger::_newSpeed)
+  t.RS_FIELD(_triggerStart)
+      .RS_FIELD(_changeSpeed)
+      .RS_FIELD(_newSpeed)
       .Min(0)
-      .Field("_cameraDirection", &PathTrigger::_cameraDirection)
-      .Field("_cameraLookAxis", &PathTrigger::_cameraLookAxis)
-      .Field("_cameraLookPoint", &PathTrigger::_cameraLookPoint);
+      .RS_FIELD(_cameraDirection)
+      .RS_FIELD(_cameraLookAxis)
+      .RS_FIELD(_cameraLookPoint);
 }
 
 }  // namespace railshot

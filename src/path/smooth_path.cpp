@@ -33,11 +33,10 @@ Piece Controls(Vec3 prev, Vec3 p1, Vec3 p2, Vec3 next) {
 }  // namespace
 
 void SmoothPath::Declare(engine::TypeBuilder<SmoothPath>& t) {
-  t.Field("_drawSmoothPath", &SmoothPath::_drawSmoothPath)
-      .Check([](const SmoothPath& s, engine::Validation& v) {
-        if (!s.GetComponent<Path>())
-          v.Error(s, "", "a SmoothPath draws the Path on its own object, and there is none");
-      });
+  t.RS_FIELD(_drawSmoothPath).Check([](const SmoothPath& s, engine::Validation& v) {
+    if (!s.GetComponent<Path>())
+      v.Error(s, "", "a SmoothPath draws the Path on its own object, and there is none");
+  });
 }
 
 Vec3 SmoothPath::MiddleDirection(Vec3 p1, Vec3 p2, Vec3 p3, bool inverse) {

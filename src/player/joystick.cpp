@@ -7,7 +7,7 @@
 
 namespace railshot {
 
-void Joystick::Declare(engine::TypeBuilder<Joystick>& t) { t.Runtime("_active", &Joystick::_active); }
+void Joystick::Declare(engine::TypeBuilder<Joystick>& t) { t.RS_RUNTIME(_active); }
 
 void Joystick::OnPointerDown(const engine::PointerEvent& e) {
   if (Player* player = Player::Instance()) player->Shoot(e.position, true);

@@ -8,9 +8,7 @@
 namespace railshot {
 
 void PlayerAnimator::Declare(engine::TypeBuilder<PlayerAnimator>& t) {
-  t.Runtime("_player", &PlayerAnimator::_player)
-      .Runtime("_current", &PlayerAnimator::_current)
-      .Runtime("_dead", &PlayerAnimator::_dead);
+  t.RS_RUNTIME(_player).RS_RUNTIME(_current).RS_RUNTIME(_dead);
 }
 
 void PlayerAnimator::Init(Player* player) { _player = player; }

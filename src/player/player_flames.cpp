@@ -6,8 +6,7 @@
 namespace railshot {
 
 void PlayerFlames::Declare(engine::TypeBuilder<PlayerFlames>& t) {
-  t.Runtime("_trailsActive", &PlayerFlames::_trailsActive)
-      .Runtime("_flamesActive", &PlayerFlames::_flamesActive);
+  t.RS_RUNTIME(_trailsActive).RS_RUNTIME(_flamesActive);
 }
 
 }  // namespace railshot

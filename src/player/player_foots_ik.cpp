@@ -7,7 +7,7 @@
 namespace railshot {
 
 void PlayerFootsIK::Declare(engine::TypeBuilder<PlayerFootsIK>& t) {
-  t.Runtime("_player", &PlayerFootsIK::_player).Runtime("_inAction", &PlayerFootsIK::_inAction);
+  t.RS_RUNTIME(_player).RS_RUNTIME(_inAction);
 }
 
 void PlayerFootsIK::Init(Player* player, PlayerInertia*) { _player = player; }

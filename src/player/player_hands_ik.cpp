@@ -7,9 +7,7 @@
 namespace railshot {
 
 void PlayerHandsIK::Declare(engine::TypeBuilder<PlayerHandsIK>& t) {
-  t.Runtime("_player", &PlayerHandsIK::_player)
-      .Runtime("_aiming", &PlayerHandsIK::_aiming)
-      .Runtime("_lastTarget", &PlayerHandsIK::_lastTarget);
+  t.RS_RUNTIME(_player).RS_RUNTIME(_aiming).RS_RUNTIME(_lastTarget);
 }
 
 void PlayerHandsIK::Init(Player* player, PlayerInertia*, PlayerFlames*) { _player = player; }

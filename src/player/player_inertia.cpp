@@ -7,7 +7,7 @@
 namespace railshot {
 
 void PlayerInertia::Declare(engine::TypeBuilder<PlayerInertia>& t) {
-  t.Runtime("_player", &PlayerInertia::_player).Runtime("_inAction", &PlayerInertia::_inAction);
+  t.RS_RUNTIME(_player).RS_RUNTIME(_inAction);
 }
 
 void PlayerInertia::Init(Player* player, PlayerHandsIK*, PlayerFootsIK*) { _player = player; }

@@ -12,9 +12,7 @@
 namespace railshot {
 
 void PlayerPathMover::Declare(engine::TypeBuilder<PlayerPathMover>& t) {
-  t.Runtime("_player", &PlayerPathMover::_player)
-      .Runtime("_nextPointAction", &PlayerPathMover::_nextPointAction)
-      .Runtime("_preActionDistance", &PlayerPathMover::_preActionDistance);
+  t.RS_RUNTIME(_player).RS_RUNTIME(_nextPointAction).RS_RUNTIME(_preActionDistance);
 }
 
 void PlayerPathMover::Init(Player* player) {

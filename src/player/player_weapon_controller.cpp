@@ -22,16 +22,16 @@ constexpr float kUnslowSeconds = 0.2f;
 }  // namespace
 
 void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>& t) {
-  t.Field("_cooldownTime", &PlayerWeaponController::_cooldownTime)
+  t.RS_FIELD(_cooldownTime)
       .Min(0)
-      .Field("_bulletTemplate", &PlayerWeaponController::_bulletTemplate)
-      .Field("_muzzleTemplate", &PlayerWeaponController::_muzzleTemplate)
-      .Field("_leftHandShootPoint", &PlayerWeaponController::_leftHandShootPoint)
-      .Field("_rightHandShootPoint", &PlayerWeaponController::_rightHandShootPoint)
-      .Runtime("_player", &PlayerWeaponController::_player)
-      .Runtime("_handsIK", &PlayerWeaponController::_handsIK)
-      .Runtime("_curCooldownTime", &PlayerWeaponController::_curCooldownTime)
-      .Runtime("_curShootHand", &PlayerWeaponController::_curShootHand)
+      .RS_FIELD(_bulletTemplate)
+      .RS_FIELD(_muzzleTemplate)
+      .RS_FIELD(_leftHandShootPoint)
+      .RS_FIELD(_rightHandShootPoint)
+      .RS_RUNTIME(_player)
+      .RS_RUNTIME(_handsIK)
+      .RS_RUNTIME(_curCooldownTime)
+      .RS_RUNTIME(_curShootHand)
       .NeedsInScene<TimeSlower>("every shot speeds slow motion up for a moment");
 }
 

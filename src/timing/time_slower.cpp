@@ -19,11 +19,11 @@ constexpr float kEncounterScale = 0.2f;
 }  // namespace
 
 void TimeSlower::Declare(engine::TypeBuilder<TimeSlower>& t) {
-  t.Runtime("active", &TimeSlower::active)
+  t.RS_RUNTIME(active)
       .Computed("_unslower", "bool", [](const TimeSlower& s) { return s._unslower.IsSet(); })
-      .Op("Slow", &TimeSlower::Slow)
-      .Op("UnslowFire", &TimeSlower::UnslowFire)
-      .Op("SlowFire", &TimeSlower::SlowFire);
+      .RS_OP(Slow)
+      .RS_OP(UnslowFire)
+      .RS_OP(SlowFire);
 }
 
 void TimeSlower::Awake() {

@@ -11,13 +11,13 @@
 namespace railshot {
 
 void AnimatedUIPanel::Declare(engine::TypeBuilder<AnimatedUIPanel>& t) {
-  t.Runtime("_animator", &AnimatedUIPanel::_animator)
-      .Runtime("_canvasGroup", &AnimatedUIPanel::_canvasGroup)
+  t.RS_RUNTIME(_animator)
+      .RS_RUNTIME(_canvasGroup)
       .Op("Open", static_cast<void (AnimatedUIPanel::*)()>(&AnimatedUIPanel::Open))
       .Op("Open", static_cast<void (AnimatedUIPanel::*)(float)>(&AnimatedUIPanel::Open))
-      .Op("Close", &AnimatedUIPanel::Close)
-      .Op("OnAnimationOpen", &AnimatedUIPanel::OnAnimationOpen)
-      .Op("OnAnimationClose", &AnimatedUIPanel::OnAnimationClose)
+      .RS_OP(Close)
+      .RS_OP(OnAnimationOpen)
+      .RS_OP(OnAnimationClose)
       .Check([](const AnimatedUIPanel& p, engine::Validation& v) {
         if (!p.gameObject().GetComponent<engine::Animator>())
           v.Error(p, "", "a screen needs an Animator on its object");

@@ -11,8 +11,7 @@
 namespace railshot {
 
 void Invoker::Declare(engine::TypeBuilder<Invoker>& t) {
-  t.Runtime("fRealTimeLastFrame", &Invoker::fRealTimeLastFrame)
-      .Runtime("fRealDeltaTime", &Invoker::fRealDeltaTime);
+  t.RS_RUNTIME(fRealTimeLastFrame).RS_RUNTIME(fRealDeltaTime);
   t.Computed("invokeList", "int", [](const Invoker& i) { return static_cast<int>(i.invokeList.size()); });
 }
 

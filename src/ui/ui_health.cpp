@@ -11,11 +11,11 @@
 namespace railshot {
 
 void UIHealth::Declare(engine::TypeBuilder<UIHealth>& t) {
-  t.Field("_parts", &UIHealth::_parts)
-      .Field("_hitEffect", &UIHealth::_hitEffect)
+  t.RS_FIELD(_parts)
+      .RS_FIELD(_hitEffect)
       .Required("a drop in health plays its \"hit\" animation")
-      .Runtime("_curValue", &UIHealth::_curValue)
-      .Op("UpdateHp", &UIHealth::UpdateHp);
+      .RS_RUNTIME(_curValue)
+      .RS_OP(UpdateHp);
 }
 
 void UIHealth::UpdateHp(float value) {

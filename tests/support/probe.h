@@ -29,17 +29,17 @@ class Probe : public engine::Component {
   static inline engine::Event<> OnStatic;
 
   static void Declare(engine::TypeBuilder<Probe>& t) {
-    t.Field("label", &Probe::label)
-        .Field("count", &Probe::count)
-        .Field("speed", &Probe::speed)
-        .Field("mode", &Probe::mode)
-        .Field("offset", &Probe::offset)
-        .Field("target", &Probe::target)
-        .Field("other", &Probe::other)
-        .Field("friends", &Probe::friends)
-        .Field("logUpdates", &Probe::logUpdates)
-        .Runtime("_ticks", &Probe::_ticks)
-        .Op("Bump", &Probe::Bump);
+    t.RS_FIELD(label)
+        .RS_FIELD(count)
+        .RS_FIELD(speed)
+        .RS_FIELD(mode)
+        .RS_FIELD(offset)
+        .RS_FIELD(target)
+        .RS_FIELD(other)
+        .RS_FIELD(friends)
+        .RS_FIELD(logUpdates)
+        .RS_RUNTIME(_ticks)
+        .RS_OP(Bump);
   }
 
   void Awake() override {

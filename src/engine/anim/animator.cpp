@@ -59,18 +59,18 @@ bool ArgsFit(const OpInfo& op, const Json& args) {
 }  // namespace
 
 void Animator::Declare(TypeBuilder<Animator>& t) {
-  t.Field("controller", &Animator::controller)
-      .Field("overrides", &Animator::overrides)
-      .Field("updateMode", &Animator::updateMode)
-      .Field("speed", &Animator::speed)
+  t.RS_FIELD(controller)
+      .RS_FIELD(overrides)
+      .RS_FIELD(updateMode)
+      .RS_FIELD(speed)
       .Min(0)
       .Computed("state", "string", [](const Animator& a) { return a.CurrentStateName(); })
       .Computed("stateTime", "float",
                 [](const Animator& a) { return FloatJson(static_cast<float>(a.StateTime())); })
-      .Op("SetTrigger", &Animator::SetTrigger)
-      .Op("ResetTrigger", &Animator::ResetTrigger)
-      .Op("Play", &Animator::Play)
-      .Op("Rebind", &Animator::Rebind)
+      .RS_OP(SetTrigger)
+      .RS_OP(ResetTrigger)
+      .RS_OP(Play)
+      .RS_OP(Rebind)
       .Check(&Animator::CheckSceneData);
 }
 

@@ -11,9 +11,7 @@ namespace {
 constexpr float kBoxMargin = 0.001f;
 }
 
-void BoxCollider::Declare(TypeBuilder<BoxCollider>& t) {
-  t.Field("center", &Collider::center).Field("size", &BoxCollider::size).Min(0);
-}
+void BoxCollider::Declare(TypeBuilder<BoxCollider>& t) { t.RS_FIELD(center).RS_FIELD(size).Min(0); }
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vec3 scale) {
   // A box thinner than the margin would turn inside out.

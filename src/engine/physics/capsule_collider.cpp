@@ -10,13 +10,13 @@
 namespace engine {
 
 void CapsuleCollider::Declare(TypeBuilder<CapsuleCollider>& t) {
-  t.Field("center", &Collider::center)
-      .Field("radius", &CapsuleCollider::radius)
+  t.RS_FIELD(center)
+      .RS_FIELD(radius)
       .Min(0)
-      .Field("height", &CapsuleCollider::height)
+      .RS_FIELD(height)
       .Min(0)
       // 0 (x), 1 (y) or 2 (z).
-      .Field("direction", &CapsuleCollider::direction)
+      .RS_FIELD(direction)
       .Range(0, 2);
 }
 

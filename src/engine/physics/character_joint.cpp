@@ -30,18 +30,18 @@ btMatrix3x3 JointBasis(Vec3 axis, Vec3 swingAxis) {
 }  // namespace
 
 void CharacterJoint::Declare(TypeBuilder<CharacterJoint>& t) {
-  t.Field("connectedBody", &CharacterJoint::connectedBody)
-      .Field("anchor", &CharacterJoint::anchor)
-      .Field("axis", &CharacterJoint::axis)
-      .Field("swingAxis", &CharacterJoint::swingAxis)
+  t.RS_FIELD(connectedBody)
+      .RS_FIELD(anchor)
+      .RS_FIELD(axis)
+      .RS_FIELD(swingAxis)
       // Degrees: a twist turns at most half a turn either way, a swing cone opens at most to a half sphere.
-      .Field("lowTwistLimit", &CharacterJoint::lowTwistLimit)
+      .RS_FIELD(lowTwistLimit)
       .Range(-180, 180)
-      .Field("highTwistLimit", &CharacterJoint::highTwistLimit)
+      .RS_FIELD(highTwistLimit)
       .Range(-180, 180)
-      .Field("swing1Limit", &CharacterJoint::swing1Limit)
+      .RS_FIELD(swing1Limit)
       .Range(0, 180)
-      .Field("swing2Limit", &CharacterJoint::swing2Limit)
+      .RS_FIELD(swing2Limit)
       .Range(0, 180)
       .Check([](const CharacterJoint& j, Validation& v) {
         if (!j.gameObject().GetComponent<Rigidbody>())

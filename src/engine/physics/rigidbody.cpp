@@ -28,14 +28,14 @@ float DampingFactor(float perSecond) { return perSecond > 0 ? 1.0f - std::exp(-p
 }  // namespace
 
 void Rigidbody::Declare(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass)
+  t.RS_FIELD(mass)
       .Positive()
-      .Field("drag", &Rigidbody::drag)
+      .RS_FIELD(drag)
       .Min(0)
-      .Field("angularDrag", &Rigidbody::angularDrag)
+      .RS_FIELD(angularDrag)
       .Min(0)
-      .Field("useGravity", &Rigidbody::useGravity)
-      .Field("isKinematic", &Rigidbody::isKinematic)
+      .RS_FIELD(useGravity)
+      .RS_FIELD(isKinematic)
       .Computed("velocity", "vector", [](const Rigidbody& r) { return Vec3Json(r.Velocity()); });
 }
 

@@ -9,9 +9,7 @@
 
 namespace engine {
 
-void SphereCollider::Declare(TypeBuilder<SphereCollider>& t) {
-  t.Field("center", &Collider::center).Field("radius", &SphereCollider::radius).Min(0);
-}
+void SphereCollider::Declare(TypeBuilder<SphereCollider>& t) { t.RS_FIELD(center).RS_FIELD(radius).Min(0); }
 
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vec3 scale) {
   builtRadius_ = radius * std::max({scale.x, scale.y, scale.z});

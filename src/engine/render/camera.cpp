@@ -10,13 +10,13 @@
 namespace engine {
 
 void Camera::Declare(TypeBuilder<Camera>& t) {
-  t.Field("fieldOfView", &Camera::fieldOfView)
+  t.RS_FIELD(fieldOfView)
       .Above(0)
       .Below(180)
-      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .RS_FIELD(nearClipPlane)
       .Positive()
-      .Field("farClipPlane", &Camera::farClipPlane)
-      .Field("backgroundColor", &Camera::backgroundColor)
+      .RS_FIELD(farClipPlane)
+      .RS_FIELD(backgroundColor)
       .Check([](const Camera& c, Validation& v) {
         if (!(c.farClipPlane > c.nearClipPlane)) v.Error(c, "farClipPlane", "must lie beyond the near plane");
       });

@@ -4,6 +4,6 @@
 
 namespace engine {
 
-void FigureBone::Declare(TypeBuilder<FigureBone>& t) { t.Field("radius", &FigureBone::radius).Positive(); }
+void FigureBone::Declare(TypeBuilder<FigureBone>& t) { t.RS_FIELD(radius).Positive(); }
 
 }  // namespace engine

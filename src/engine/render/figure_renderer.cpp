@@ -38,7 +38,7 @@ bool IsBone(const GameObject& o) { return o.ActiveInHierarchy() && !o.GetCompone
 }  // namespace
 
 void FigureRenderer::Declare(TypeBuilder<FigureRenderer>& t) {
-  t.Field("rootBone", &FigureRenderer::rootBone).Field("radius", &FigureRenderer::radius).Positive();
+  t.RS_FIELD(rootBone).RS_FIELD(radius).Positive();
 }
 
 float FigureRenderer::RadiusOf(const Transform& bone) const {

@@ -6,9 +6,7 @@
 
 namespace engine {
 
-void Light::Declare(TypeBuilder<Light>& t) {
-  t.Field("color", &Light::color).Field("intensity", &Light::intensity).Min(0);
-}
+void Light::Declare(TypeBuilder<Light>& t) { t.RS_FIELD(color).RS_FIELD(intensity).Min(0); }
 
 const Light* Light::Main(World& world) {
   std::vector<Light*> lights;

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-void MeshRenderer::Declare(TypeBuilder<MeshRenderer>& t) { t.Field("mesh", &MeshRenderer::mesh); }
+void MeshRenderer::Declare(TypeBuilder<MeshRenderer>& t) { t.RS_FIELD(mesh); }
 
 void MeshRenderer::Submit(DrawList& out) const {
   out.Add(Mesh::Builtin(mesh), material.material.get(), Surface(), transform().LocalToWorld());

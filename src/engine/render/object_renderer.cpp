@@ -8,7 +8,7 @@
 namespace engine {
 
 void ObjectRenderer::Declare(TypeBuilder<ObjectRenderer>& t) {
-  t.Field("material", &ObjectRenderer::material).Op("SetMaterial", &ObjectRenderer::SetMaterialAsset);
+  t.RS_FIELD(material).Op("SetMaterial", &ObjectRenderer::SetMaterialAsset);
 }
 
 bool ObjectRenderer::SetMaterialAsset(const std::string& name) {

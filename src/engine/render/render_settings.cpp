@@ -8,14 +8,14 @@
 namespace engine {
 
 void RenderSettings::Declare(TypeBuilder<RenderSettings>& t) {
-  t.Field("ambientColor", &RenderSettings::ambientColor)
-      .Field("skyTopColor", &RenderSettings::skyTopColor)
-      .Field("skyHorizonColor", &RenderSettings::skyHorizonColor)
-      .Field("fog", &RenderSettings::fog)
-      .Field("fogColor", &RenderSettings::fogColor)
-      .Field("fogStart", &RenderSettings::fogStart)
+  t.RS_FIELD(ambientColor)
+      .RS_FIELD(skyTopColor)
+      .RS_FIELD(skyHorizonColor)
+      .RS_FIELD(fog)
+      .RS_FIELD(fogColor)
+      .RS_FIELD(fogStart)
       .Min(0)
-      .Field("fogEnd", &RenderSettings::fogEnd)
+      .RS_FIELD(fogEnd)
       .Check([](const RenderSettings& s, Validation& v) {
         if (!(s.fogEnd > s.fogStart)) v.Error(s, "fogEnd", "must lie beyond fogStart");
       });

@@ -1,5 +1,5 @@
 // The builder that a field declaration returns: the constraints that chain on the field just declared
-// (`.Field("_hp", &Player::_hp).Positive()`), kept in its FieldInfo. Testing built values is constraints.h's.
+// (`.RS_FIELD(_hp).Positive()`), kept in its FieldInfo. Testing built values is constraints.h's.
 #pragma once
 
 #include "engine/scene/registry.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -113,7 +114,7 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  /// A tuning field, set by scene data. Constraints chain on it: `.Field("_hp", &Player::_hp).Positive()`.
+  /// A tuning field, set by scene data. Constraints chain on it: `.RS_FIELD(_hp).Positive()`.
   template <class M, class C>
   FieldDecl<T, M, C> Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
@@ -124,6 +125,10 @@ class TypeBuilder {
     };
     return FieldDecl<T, M, C>(info_, Add(std::move(f)), member);
   }
+  /// The same for the member a declaration macro names (RS_FIELD): `t.RS_FIELD(_hp).Positive()`.
+  template <class Pick>
+  requires std::is_invocable_v<Pick, T*>
+  auto Field(std::string name, Pick pick) { return Field(std::move(name), pick(static_cast<T*>(nullptr))); }
   /// A run-time field: watched, never set by files.
   template <class M, class C>
   TypeBuilder& Runtime(std::string name, M C::*member) {
@@ -131,6 +136,11 @@ class TypeBuilder {
     Add(FieldInfo{
         std::move(name), &FieldTraits<M>::TypeName, FieldRole::Runtime, Getter(member), nullptr, {}, {}});
     return *this;
+  }
+  /// The same for the member a declaration macro names (RS_RUNTIME).
+  template <class Pick>
+  requires std::is_invocable_v<Pick, T*> TypeBuilder& Runtime(std::string name, Pick pick) {
+    return Runtime(std::move(name), pick(static_cast<T*>(nullptr)));
   }
   /// A run-time value computed by a getter.
   template <class G>
@@ -154,7 +164,12 @@ class TypeBuilder {
     };
     info_.ops_.push_back(std::move(op));
     return *this;
+  }  /// The same for the method a declaration macro names (RS_OP).
+  template <class Pick>
+  requires std::is_invocable_v<Pick, T*> TypeBuilder& Op(std::string name, Pick pick) {
+    return Op(std::move(name), pick(static_cast<T*>(nullptr)));
   }
+
   /// A check of scene data that the loader runs on every built instance.
   TypeBuilder& Check(std::function<void(const T&, Validation&)> check) {
     info_.checks_.push_back([check = std::move(check)](const Component& c, Validation& v) {
@@ -311,3 +326,14 @@ std::string OpArgName() {
 
 // The builder that TypeBuilder::Field returns, with the constraints that chain on a field.
 #include "engine/scene/field_decl.h"
+
+// Declaring a component's fields and operations under the names of their members, so that each name is
+// written once: `t.RS_FIELD(_hp).Positive().RS_RUNTIME(_curHp).RS_OP(BulletHit)`. The _AS forms give the
+// name that files and watches use where the member had to be spelt otherwise (`RS_FIELD_AS(_fov, "_FOV")`).
+// The member is taken from the class being declared, whose Declare has access to its private members.
+#define RS_DECLARED_MEMBER(member) [](auto* self) { return &std::remove_pointer_t<decltype(self)>::member; }
+#define RS_FIELD(member) Field(#member, RS_DECLARED_MEMBER(member))
+#define RS_FIELD_AS(member, name) Field(name, RS_DECLARED_MEMBER(member))
+#define RS_RUNTIME(member) Runtime(#member, RS_DECLARED_MEMBER(member))
+#define RS_RUNTIME_AS(member, name) Runtime(name, RS_DECLARED_MEMBER(member))
+#define RS_OP(method) Op(#method, RS_DECLARED_MEMBER(method))

@@ -38,11 +38,11 @@ bool HasPressableGraphic(const GameObject& object) {
 }
 
 void Button::Declare(TypeBuilder<Button>& t) {
-  t.Field("interactable", &Button::interactable)
-      .Field("onClick", &Button::onClick)
+  t.RS_FIELD(interactable)
+      .RS_FIELD(onClick)
       .Computed("pressed", "bool", [](const Button& b) { return b.Pressed(); })
-      .Op("Click", &Button::Click)
-      .Op("SetInteractable", &Button::SetInteractable)
+      .RS_OP(Click)
+      .RS_OP(SetInteractable)
       .Check([](const Button& b, Validation& v) {
         if (!HasPressableGraphic(b.gameObject())) {
           v.Error(b, "onClick",

@@ -56,12 +56,12 @@ Canvas::Canvas() = default;
 Canvas::~Canvas() = default;
 
 void Canvas::Declare(TypeBuilder<Canvas>& t) {
-  t.Field("referenceSize", &Canvas::referenceSize)
+  t.RS_FIELD(referenceSize)
       .Positive()
       // 0 follows the width, 1 the height.
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .RS_FIELD(matchWidthOrHeight)
       .Range(0, 1)
-      .Field("sortingOrder", &Canvas::sortingOrder);
+      .RS_FIELD(sortingOrder);
 }
 
 Vec2 Canvas::ScreenSize() const { return world().window().Size(); }

@@ -27,13 +27,13 @@ void ForEachGroupAbove(const GameObject& object, F f) {
 }  // namespace
 
 void CanvasGroup::Declare(TypeBuilder<CanvasGroup>& t) {
-  t.Field("alpha", &CanvasGroup::alpha)
+  t.RS_FIELD(alpha)
       .Range(0, 1)
-      .Field("interactable", &CanvasGroup::interactable)
-      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-      .Op("SetAlpha", &CanvasGroup::SetAlpha)
-      .Op("SetInteractable", &CanvasGroup::SetInteractable)
-      .Op("SetBlocksRaycasts", &CanvasGroup::SetBlocksRaycasts);
+      .RS_FIELD(interactable)
+      .RS_FIELD(blocksRaycasts)
+      .RS_OP(SetAlpha)
+      .RS_OP(SetInteractable)
+      .RS_OP(SetBlocksRaycasts);
 }
 
 void CanvasGroup::SetAlpha(float value) { alpha = Clamp01(value); }

@@ -13,21 +13,21 @@
 namespace engine {
 
 void Dropdown::Declare(TypeBuilder<Dropdown>& t) {
-  t.Field("options", &Dropdown::options)
-      .Field("value", &Dropdown::value)
-      .Field("interactable", &Dropdown::interactable)
-      .Field("onValueChanged", &Dropdown::onValueChanged)
-      .Field("captionText", &Dropdown::captionText)
-      .Field("rowColor", &Dropdown::rowColor)
-      .Field("rowTextColor", &Dropdown::rowTextColor)
-      .Field("rowFontSize", &Dropdown::rowFontSize)
+  t.RS_FIELD(options)
+      .RS_FIELD(value)
+      .RS_FIELD(interactable)
+      .RS_FIELD(onValueChanged)
+      .RS_FIELD(captionText)
+      .RS_FIELD(rowColor)
+      .RS_FIELD(rowTextColor)
+      .RS_FIELD(rowFontSize)
       .Positive()
       .Computed("open", "bool", [](const Dropdown& d) { return d.IsOpen(); })
-      .Op("SetValue", &Dropdown::SetValue)
-      .Op("SetValueWithoutNotify", &Dropdown::SetValueWithoutNotify)
-      .Op("ClearOptions", &Dropdown::ClearOptions)
-      .Op("Show", &Dropdown::Show)
-      .Op("Hide", &Dropdown::Hide)
+      .RS_OP(SetValue)
+      .RS_OP(SetValueWithoutNotify)
+      .RS_OP(ClearOptions)
+      .RS_OP(Show)
+      .RS_OP(Hide)
       .Check([](const Dropdown& d, Validation& v) {
         const int n = static_cast<int>(d.options.size());
         if (n > 0 ? (d.value < 0 || d.value >= n) : d.value != 0) {

@@ -30,10 +30,7 @@ float* ColorChannel(Color& c, std::string_view property) { return Channel(c, pro
 const float* ColorChannel(const Color& c, std::string_view property) { return Channel(c, property); }
 
 void Image::Declare(TypeBuilder<Image>& t) {
-  t.Field("color", &Image::color)
-      .Field("cornerRadius", &Image::cornerRadius)
-      .Min(0)
-      .Field("raycastTarget", &Image::raycastTarget);
+  t.RS_FIELD(color).RS_FIELD(cornerRadius).Min(0).RS_FIELD(raycastTarget);
 }
 
 bool Image::SetAnimatedFloat(std::string_view property, float value) {

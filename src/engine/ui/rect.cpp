@@ -11,13 +11,13 @@
 namespace engine {
 
 void Rect::Declare(TypeBuilder<Rect>& t) {
-  t.Field("anchorMin", &Rect::anchorMin)
-      .Field("anchorMax", &Rect::anchorMax)
-      .Field("pivot", &Rect::pivot)
-      .Field("anchoredPosition", &Rect::anchoredPosition)
-      .Field("sizeDelta", &Rect::sizeDelta)
-      .Op("SetAnchoredPosition", &Rect::SetAnchoredPosition)
-      .Op("SetSizeDelta", &Rect::SetSizeDelta)
+  t.RS_FIELD(anchorMin)
+      .RS_FIELD(anchorMax)
+      .RS_FIELD(pivot)
+      .RS_FIELD(anchoredPosition)
+      .RS_FIELD(sizeDelta)
+      .RS_OP(SetAnchoredPosition)
+      .RS_OP(SetSizeDelta)
       .Check([](const Rect& r, Validation& v) {
         if (r.anchorMin.x > r.anchorMax.x || r.anchorMin.y > r.anchorMax.y) {
           v.Error(r, "anchorMin", "anchorMin must not lie right of or above anchorMax");

@@ -15,13 +15,13 @@ std::span<const EnumEntry> EnumEntries(TextAlignment) {
 }
 
 void Text::Declare(TypeBuilder<Text>& t) {
-  t.Field("text", &Text::text)
-      .Field("fontSize", &Text::fontSize)
+  t.RS_FIELD(text)
+      .RS_FIELD(fontSize)
       .Positive()
-      .Field("color", &Text::color)
-      .Field("alignment", &Text::alignment)
-      .Field("raycastTarget", &Text::raycastTarget)
-      .Op("SetText", &Text::SetText);
+      .RS_FIELD(color)
+      .RS_FIELD(alignment)
+      .RS_FIELD(raycastTarget)
+      .RS_OP(SetText);
 }
 
 bool Text::SetAnimatedFloat(std::string_view property, float value) {

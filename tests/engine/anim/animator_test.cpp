@@ -23,9 +23,7 @@ namespace {
 // What clips drive in these tests: an "alpha" property, and a Mark operation for events to call.
 class AnimTestTarget : public engine::Component, public engine::Animatable {
  public:
-  static void Declare(engine::TypeBuilder<AnimTestTarget>& t) {
-    t.Field("alpha", &AnimTestTarget::alpha).Op("Mark", &AnimTestTarget::Mark);
-  }
+  static void Declare(engine::TypeBuilder<AnimTestTarget>& t) { t.RS_FIELD(alpha).RS_OP(Mark); }
 
   bool SetAnimatedFloat(std::string_view property, float value) override {
     if (property != "alpha") return false;

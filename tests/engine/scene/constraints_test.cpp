@@ -21,23 +21,23 @@ namespace {
 class Bounded : public engine::Component {
  public:
   static void Declare(engine::TypeBuilder<Bounded>& t) {
-    t.Field("size", &Bounded::size)
+    t.RS_FIELD(size)
         .Positive()
-        .Field("share", &Bounded::share)
+        .RS_FIELD(share)
         .Range(0, 1)
-        .Field("steps", &Bounded::steps)
+        .RS_FIELD(steps)
         .Min(1)
         .Max(10)
-        .Field("fov", &Bounded::fov)
+        .RS_FIELD(fov)
         .Above(0)
         .Below(180)
-        .Field("extent", &Bounded::extent)
+        .RS_FIELD(extent)
         .Min(0)
-        .Field("weights", &Bounded::weights)
+        .RS_FIELD(weights)
         .Min(0)
-        .Field("anchor", &Bounded::anchor)
+        .RS_FIELD(anchor)
         .Required("the test follows it")
-        .Field("crew", &Bounded::crew)
+        .RS_FIELD(crew)
         .Required()
         .Check([](const Bounded&, engine::Validation&) { ++ChecksRun(); });
   }
@@ -60,7 +60,7 @@ class Bounded : public engine::Component {
 class Needy : public engine::Component {
  public:
   static void Declare(engine::TypeBuilder<Needy>& t) {
-    t.Field("picky", &Needy::picky)
+    t.RS_FIELD(picky)
         .NeedsInScene<test::Probe>("it listens to the probe")
         .NeedsInScene<Bounded>("it measures against it", [](const Needy& n) { return n.picky; });
   }

@@ -32,7 +32,7 @@ using Log = std::vector<std::string>;
 /// What the scene's buttons call: records the argument of each call in order.
 class UiTestTarget : public engine::Component {
  public:
-  static void Declare(engine::TypeBuilder<UiTestTarget>& t) { t.Op("Record", &UiTestTarget::Record); }
+  static void Declare(engine::TypeBuilder<UiTestTarget>& t) { t.RS_OP(Record); }
   void Record(std::string what) { log.push_back(std::move(what)); }
   Log log;
 };
