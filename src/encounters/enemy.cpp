@@ -10,11 +10,9 @@ namespace {
 constexpr double kStandDownSeconds = 1.5;
 }
 
-void Enemy::Declare(engine::TypeBuilder<Enemy>& t) {
-  t.RS_RUNTIME_AS(action_, "_action").RS_RUNTIME(_inAction);
-}
+void Enemy::Declare(engine::TypeBuilder<Enemy>& t) { t.RS_RUNTIME(_action).RS_RUNTIME(_inAction); }
 
-void Enemy::Init(Actions::Action* action) { action_ = action; }
+void Enemy::Init(Actions::Action* action) { _action = action; }
 
 void Enemy::StartAction() { _inAction = true; }
 

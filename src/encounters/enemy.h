@@ -23,12 +23,12 @@ class Enemy : public engine::Component {
   /// Called when its encounter ends: stands down 1.5 s of real time later.
   void EndAction();
   /// The encounter that initialised this enemy.
-  Actions::Action* Action() const { return action_.Get(); }
+  Actions::Action* Action() const { return _action.Get(); }
 
  private:
   engine::Routine EndActionDelay();
 
-  engine::Ref<Actions::Action> action_;
+  engine::Ref<Actions::Action> _action;
   bool _inAction = false;  // in the fight: from its encounter's start until it stands down
 };
 

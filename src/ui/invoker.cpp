@@ -12,7 +12,11 @@ namespace railshot {
 
 void Invoker::Declare(engine::TypeBuilder<Invoker>& t) {
   t.RS_RUNTIME(fRealTimeLastFrame).RS_RUNTIME(fRealDeltaTime);
-  t.Computed("invokeList", "int", [](const Invoker& i) { return static_cast<int>(i.invokeList.size()); });
+  t.Computed("invokeList", "int", [](const Invoker& i) { return static_cast<int>(i.invokeList.size()); })
+      .Computed("invokeListPendingAddition", "int",
+                [](const Invoker& i) { return static_cast<int>(i.invokeListPendingAddition.size()); })
+      .Computed("invokeListExecuted", "int",
+                [](const Invoker& i) { return static_cast<int>(i.invokeListExecuted.size()); });
 }
 
 Invoker::InvokableItem::InvokableItem(Invokable f, float delaySeconds, const engine::World& world)
@@ -22,11 +26,11 @@ Invoker::InvokableItem::InvokableItem(Invokable f, float delaySeconds, const eng
                         : world.time().RealTime() + static_cast<double>(delaySeconds)) {}
 
 Invoker& Invoker::Instance(engine::World& world) {
-  if (!_instance) {
+  if (!instance_) {
     engine::GameObject& o = world.CreateObject("_TavrelInvoker");
-    _instance = &o.AddComponent<Invoker>();
+    instance_ = &o.AddComponent<Invoker>();
   }
-  return *_instance;
+  return *instance_;
 }
 
 void Invoker::InvokeDelayed(engine::World& world, Invokable func, float delaySeconds) {

@@ -46,7 +46,7 @@ class Invoker : public engine::Component {
   void Update(const engine::Frame& f) override;
 
  private:
-  static inline engine::Ref<Invoker> _instance;
+  static inline engine::Ref<Invoker> instance_;
 
   float fRealTimeLastFrame = 0;
   float fRealDeltaTime = 0;
