@@ -65,7 +65,7 @@ void PlayerCam::Declare(engine::TypeBuilder<PlayerCam>& t) {
       .RS_FIELD(_floatingScale)
       .RS_FIELD(_floatingTransform)
       .RS_RUNTIME(_camera)
-      .RS_RUNTIME_AS(_state, "state")
+      .RS_RUNTIME(state)
       .RS_RUNTIME(_offsetPosition)
       .RS_RUNTIME(_offsetDistance)
       .RS_RUNTIME(_lookAtTarget)
@@ -106,7 +106,7 @@ void PlayerCam::Start() {
 
 void PlayerCam::LateUpdate(const engine::Frame&) {
   engine::Transform& rig = transform();
-  switch (_state) {
+  switch (state) {
     case State::menu:
       rig.SetPosition(MenuPosition());
       rig.SetRotation(MenuRotation());
@@ -130,7 +130,7 @@ void PlayerCam::LateUpdate(const engine::Frame&) {
 }
 
 void PlayerCam::LookAt(Actions::Action* action) {
-  if (_state != State::playerFollow) return;
+  if (state != State::playerFollow) return;
   _lookAtTarget = action->CamTarget();
   _targetFOV = action->FOV();
   _cameraPosition = action->CameraPosition();
@@ -144,25 +144,25 @@ void PlayerCam::Follow(float animDuration) {
     StartRoutine(FollowAnim(animDuration));
     return;
   }
-  _state = State::die;
+  state = State::die;
   StartRoutine(ChangeFOVAnim(kDeathFovSeconds, _flyingFOV));
 }
 
 void PlayerCam::ChangeDirection(PathTrigger* trigger) {
   _direction = trigger->CameraDirection();
-  if (_direction == CameraDirection::forward && _state == State::playerFollow) {
+  if (_direction == CameraDirection::forward && state == State::playerFollow) {
     StartRoutine(FollowForwardAnim());
   }
   if (_direction == CameraDirection::lookAtPoint) {
     _lookAxis = trigger->CameraLookAxis();
     _lookTargetTransform = trigger->CameraLookPoint();
-    if (_state == State::playerFollow) StartRoutine(FollowLookAtAnim());
+    if (state == State::playerFollow) StartRoutine(FollowLookAtAnim());
   }
 }
 
 void PlayerCam::Game_OnStartGameAction() { StartRoutine(StartGameFollowAnim()); }
 
-void PlayerCam::Game_OnFinishGameAction() { _state = State::finish; }
+void PlayerCam::Game_OnFinishGameAction() { state = State::finish; }
 
 // ---- Views ----
 
@@ -260,7 +260,7 @@ void PlayerCam::HoldPlacement() {
 
 engine::Routine PlayerCam::StartGameFollowAnim() {
   co_await engine::EndOfFrame();
-  _state = State::transit;
+  state = State::transit;
   StartRoutine(ChangeFOVAnim(kStartGlideSeconds, _flyingFOV));
   float t = 0;
   do {
@@ -272,12 +272,12 @@ engine::Routine PlayerCam::StartGameFollowAnim() {
     co_await engine::NextFrame();
   } while (t < 1);
   _lerpDirectionPower = 0;
-  _state = State::playerFollow;
+  state = State::playerFollow;
 }
 
 engine::Routine PlayerCam::LookAtAnim() {
   co_await engine::EndOfFrame();
-  _state = State::transit;
+  state = State::transit;
   const engine::Quat start = transform().Rotation();
   // An encounter without a camera target keeps the rig where the turn began.
   if (!_lookAtTarget) HoldPlacement();
@@ -292,12 +292,12 @@ engine::Routine PlayerCam::LookAtAnim() {
     SetBob(engine::Lerp(FloatingOffset(), engine::kZero, e));
     co_await engine::NextFrame();
   } while (t < 1);
-  _state = State::lookAtTarget;
+  state = State::lookAtTarget;
 }
 
 engine::Routine PlayerCam::FollowAnim(float animDuration) {
   co_await engine::EndOfFrame();
-  _state = State::transit;
+  state = State::transit;
   const engine::Quat start = transform().Rotation();
   // With no look-at target ever taken, the glide back starts where the rig stands.
   if (!_lookAtTarget) HoldPlacement();
@@ -311,9 +311,9 @@ engine::Routine PlayerCam::FollowAnim(float animDuration) {
     SetBob(engine::Lerp(engine::kZero, FloatingOffset(), e));
     co_await engine::NextFrame();
   } while (t < 1);
-  if (_state == State::finish) co_return;
+  if (state == State::finish) co_return;
   _lerpDirectionPower = 0;
-  _state = State::playerFollow;
+  state = State::playerFollow;
 }
 
 engine::Routine PlayerCam::FollowForwardAnim() {
@@ -326,7 +326,7 @@ engine::Routine PlayerCam::FollowLookAtAnim() {
 
 engine::Routine PlayerCam::BlendFollowModes(CameraDirection from, CameraDirection to) {
   co_await engine::EndOfFrame();
-  _state = State::transit;
+  state = State::transit;
   // Leaving a look-at-point mode that never had a point: start where the rig stands.
   const bool fromHeld = from == CameraDirection::lookAtPoint && !_lookTargetTransform;
   if (fromHeld) HoldPlacement();
@@ -340,7 +340,7 @@ engine::Routine PlayerCam::BlendFollowModes(CameraDirection from, CameraDirectio
     transform().SetRotation(engine::RotationBlend(startRotation, PlayerFollowRotation(to), e));
     co_await engine::NextFrame();
   } while (t < 1);
-  _state = State::playerFollow;
+  state = State::playerFollow;
 }
 
 engine::Routine PlayerCam::ChangeFOVAnim(float time, float fov) {

@@ -48,14 +48,14 @@ class PlayerCam : public engine::Component {
 
   /// The rig's world position (enemies and billboards look at it).
   engine::Vec3 Position() const { return transform().Position(); }
-  /// The rig's state ("state" in scene files and watches).
-  State CurrentState() const { return _state; }
+  /// The rig's state.
+  State CurrentState() const { return state; }
   /// The follow mode the last direction change left.
   CameraDirection Direction() const { return _direction; }
   /// The look-at view's distance behind its pivot: the length of the follow offset.
   float OffsetDistance() const { return _offsetDistance; }
 
-  // The views, exposed for the transitions and for tests; see the field comments for the inputs.
+  // The views the transitions blend between; see the field comments for the inputs.
   /// Menu view position: the menu offset turned 225° in the character's frame.
   engine::Vec3 MenuPosition() const;
   /// Menu view rotation: looking from the rig at the menu view target.
@@ -108,7 +108,6 @@ class PlayerCam : public engine::Component {
 
   static inline engine::Ref<PlayerCam> instance_;
 
- public:
   // Scene data.
   engine::Ref<engine::Transform> _menuViewTarget;
   engine::Ref<engine::Transform> _flyViewTarget;
@@ -124,7 +123,7 @@ class PlayerCam : public engine::Component {
 
   // Run-time state.
   engine::Ref<engine::Camera> _camera;
-  State _state = State::menu;  // "state" in scene files and watches
+  State state = State::menu;
   engine::Vec3 _offsetPosition{0, 0, 0};
   float _offsetDistance = 0;
   engine::Ref<engine::Transform> _lookAtTarget;
@@ -137,8 +136,7 @@ class PlayerCam : public engine::Component {
   CameraDirection _direction = CameraDirection::doNotChange;
   CameraLookAxis _lookAxis = CameraLookAxis::XYZ;
   engine::Ref<engine::Transform> _lookTargetTransform;
-
- private:
+  // Where the rig stood when a view without a target to look at began.
   engine::Vec3 heldPosition_{0, 0, 0};
   engine::Quat heldRotation_ = engine::kIdentity;
 };

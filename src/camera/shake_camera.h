@@ -29,7 +29,6 @@ class ShakeCamera : public engine::Component {
 
   static inline engine::Ref<ShakeCamera> instance_;
 
- public:
   // Scene data.
   engine::Ref<engine::Transform> _shakeObject;  // rests at the identity
   engine::Curve _shootShakeCurve;               // roll over progress 0..1, in units of 1.5°

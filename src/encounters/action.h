@@ -68,11 +68,10 @@ class Action : public engine::Component {
   /// Seconds for the camera's return to the follow view at the end.
   float OutLookDuration() const { return _outLookDuration; }
 
-  // Scene data.
  private:
   engine::Routine StartActionAnim();
 
- public:
+  // Scene data.
   bool _drawGizmos = true;  // the level overlay switch
   std::vector<engine::Ref<Enemy>> enemies;
   float time = 5;

@@ -9,7 +9,9 @@
 #include "game/game.h"
 #include "path/path_trigger.h"
 #include "player/player.h"
+#include "rig_states.h"
 #include "support/expect_near.h"
+#include "support/fields.h"
 #include "support/test_world.h"
 
 namespace {
@@ -22,6 +24,8 @@ using engine::Vec3;
 void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
   test::ExpectNearVec(actual, expected, tolerance);
 }
+
+engine::Json VecJson(Vec3 v) { return engine::Vec3Json(v); }
 
 class Rig : public ::testing::Test {
  protected:
@@ -36,12 +40,13 @@ class Rig : public ::testing::Test {
     return *w_.Get(std::string("/Triggers/") + name).GetComponent<railshot::PathTrigger>();
   }
   engine::Transform& target() { return w_.Get("/Target").transform(); }
+  void Reach(State state) { ASSERT_NO_FATAL_FAILURE(test::ReachRigState(w_, state, action())); }
 
   test::TestWorld w_{1.0 / 60.0};
 };
 
 TEST_F(Rig, TakesItsFollowOffsetFromTheScenePlacementAndLeavesTheCharacter) {
-  EXPECT_TRUE(engine::ApproxEqual(cam()._offsetPosition, {0, 2, -6}));
+  EXPECT_TRUE(engine::ApproxEqual(test::FieldAs<Vec3>(cam(), "_offsetPosition"), {0, 2, -6}));
   EXPECT_FLOAT_EQ(cam().OffsetDistance(), std::sqrt(40.0f));
   EXPECT_EQ(rig().Parent(), nullptr);
   EXPECT_EQ(cam().CurrentState(), State::menu);
@@ -72,7 +77,7 @@ TEST_F(Rig, MenuViewTurnsItsOffset225DegreesInTheCharactersFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     player().SetPositionAndRotation(c.position, engine::Euler(0, c.yaw, 0));
-    cam()._menuOffset = c.offset;
+    test::SetField(cam(), "_menuOffset", VecJson(c.offset));
     ExpectNear(cam().MenuPosition(), c.expected);
   }
 }
@@ -85,6 +90,8 @@ TEST_F(Rig, MenuViewIsComputedAnewEveryFrameSoItFollowsTheCharacter) {
   ExpectNear(rig().Forward(), engine::Normalize(Vec3{3, 1, 5} - rig().Position()));
 }
 
+// The look-at view keeps the rig's distance from the character, which comes from the rig's placement: each
+// distance is a scene of its own.
 TEST_F(Rig, LookAtViewMatchesHandComputedCases) {
   struct Case {
     const char* name;
@@ -159,14 +166,17 @@ TEST_F(Rig, LookAtViewMatchesHandComputedCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_TRUE(w_.Load(test::Fixture(c.distance == 7 ? "camera/look_at_far.json" : "camera/look_at.json")));
+    ASSERT_FLOAT_EQ(cam().OffsetDistance(), c.distance);
+    auto& encounter = *w_.Get("/Encounters/Turn").GetComponent<railshot::Actions::Action>();
+    ASSERT_NO_FATAL_FAILURE(test::ReachRigState(w_, State::playerFollow, encounter));
     player().SetPosition(c.character);
     target().SetPosition(c.target);
-    cam()._lookAtTarget = &target();
-    cam()._actionTargetHeight = c.height;
-    cam()._lookAtTargetAnglez = c.roll;
-    cam()._cameraPosition = c.side;
-    cam()._actionCameraOffset = c.sideOffsets;
-    cam()._offsetDistance = c.distance;
+    test::SetField(cam(), "_actionTargetHeight", c.height);
+    test::SetField(cam(), "_actionCameraOffset", VecJson(c.sideOffsets));
+    test::SetField(encounter, "_cameraAngleZ", c.roll);
+    test::SetField(encounter, "_cameraPosition", test::EnumJson(c.side));
+    cam().LookAt(&encounter);  // takes the encounter's target, roll and side
     ExpectNear(cam().LookAtTargetPosition(), c.expected);
   }
 }
@@ -184,10 +194,12 @@ TEST_F(Rig, LookAtRotationFacesTheTargetWithTheEncounterRoll) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.roll);
+    ASSERT_TRUE(w_.Load(test::Fixture("camera/rig.json")));
+    Reach(State::playerFollow);
+    test::SetField(action(), "_cameraAngleZ", c.roll);
+    cam().LookAt(&action());  // takes the encounter's target and roll
     rig().SetPositionAndRotation({0, 0, 0}, engine::Euler(0, 180, 0));
     target().SetPosition(c.target);
-    cam()._lookAtTarget = &target();
-    cam()._lookAtTargetAnglez = c.roll;
     const engine::Quat q = cam().LookAtTargetRotation();
     ExpectNear(q * engine::kForward, c.forward);
     ExpectNear(q * engine::kUp, c.up);
@@ -221,8 +233,9 @@ TEST_F(Rig, LookAtPointModeFramesTheCharacterAsIfItFacedThePoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.axis));
-    cam()._lookAxis = c.axis;
-    cam()._lookTargetTransform = &w_.Get("/LookPoint").transform();
+    test::SetField(trigger("LookAtPoint"), "_cameraLookAxis", test::EnumJson(c.axis));
+    // In the menu view a trigger only hands over its mode, axes and point.
+    cam().ChangeDirection(&trigger("LookAtPoint"));
     rig().SetPosition({0, 2, -6});
     ExpectNear(cam().PlayerFollowPosition(CameraDirection::lookAtPoint), c.position);
     ExpectNear(cam().PlayerFollowRotation(CameraDirection::lookAtPoint) * engine::kForward,
@@ -230,21 +243,39 @@ TEST_F(Rig, LookAtPointModeFramesTheCharacterAsIfItFacedThePoint) {
   }
 }
 
-TEST_F(Rig, TheBobAdvancesOnGameTimeAndWrapsOnce) {
-  cam()._curFloatingTime = 0.9f;
-  w_->time().SetScale(0.5f);
-  w_.Step();  // the menu view leaves the phase alone
-  EXPECT_FLOAT_EQ(cam()._curFloatingTime, 0.9f);
-  const Vec3 offset = cam().FloatingOffset();  // 1/60 s at half speed, 0.5 cycles a second
-  EXPECT_NEAR(cam()._curFloatingTime, 0.9f + 0.5f / 60 * 0.5f, 1e-6f);
-  const float c = cam()._floatingCurve.Evaluate(cam()._curFloatingTime);
-  ExpectNear(offset, {0.05f * c, 0.1f * c, 0}, 1e-6f);
-  cam()._curFloatingTime = 0.999f;
-  cam().FloatingOffset();
-  EXPECT_NEAR(cam()._curFloatingTime, 0.999f + 0.5f / 60 * 0.5f - 1, 1e-6f);
+// A fresh rig whose bob has been advanced from 0 to `phase` by six calls in one long frame at full speed (a
+// frame's real delta is capped at 1/3 s); the frames after it are 1/60 s again.
+void AdvanceBobTo(test::TestWorld& w, float phase) {
+  ASSERT_TRUE(w.Load(test::Fixture("camera/rig.json")));
+  PlayerCam& cam = *PlayerCam::Instance();
+  w->time().SetScale(1);
+  w.SetDelta(phase / (6 * test::FieldAs<float>(cam, "_floatingSpeed")));
+  w.Step();
+  for (int i = 0; i < 6; ++i) cam.FloatingOffset();
+  w.SetDelta(1.0 / 60.0);
+  EXPECT_NEAR(test::FieldAs<float>(cam, "_curFloatingTime"), phase, 1e-6f);
 }
 
-// What each state does with each request, as the rig's state table says: ignored requests copy nothing.
+TEST_F(Rig, TheBobAdvancesOnGameTimeAndWrapsOnce) {
+  const auto phase = [&] { return test::FieldAs<float>(cam(), "_curFloatingTime"); };
+  ASSERT_NO_FATAL_FAILURE(AdvanceBobTo(w_, 0.9f));
+  const float before = phase();
+  w_->time().SetScale(0.5f);
+  w_.Step();  // the menu view leaves the phase alone
+  EXPECT_FLOAT_EQ(phase(), before);
+  const Vec3 offset = cam().FloatingOffset();  // 1/60 s at half speed, 0.5 cycles a second
+  EXPECT_NEAR(phase(), 0.9f + 0.5f / 60 * 0.5f, 1e-6f);
+  const float c = test::FieldAs<engine::Curve>(cam(), "_floatingCurve").Evaluate(phase());
+  ExpectNear(offset, {0.05f * c, 0.1f * c, 0}, 1e-6f);
+  ASSERT_NO_FATAL_FAILURE(AdvanceBobTo(w_, 0.999f));
+  w_->time().SetScale(0.5f);
+  w_.Step();
+  cam().FloatingOffset();
+  EXPECT_NEAR(phase(), 0.999f + 0.5f / 60 * 0.5f - 1, 1e-6f);
+}
+
+// What each state does with each request, as the rig's state table says: ignored requests copy nothing. Each
+// state is reached as a run reaches it; the stuck transit is a glide back far longer than the wait.
 TEST_F(Rig, EveryStateAnswersTheRequestsAsItsTableSays) {
   enum class Request { LookAt, Forward, LookAtPoint, Follow, Win };
   struct Case {
@@ -278,7 +309,24 @@ TEST_F(Rig, EveryStateAnswersTheRequestsAsItsTableSays) {
     SCOPED_TRACE(testing::Message() << "from " << static_cast<int>(c.from) << ", request "
                                     << static_cast<int>(c.request));
     ASSERT_TRUE(w_.Load(test::Fixture("camera/rig.json")));
-    cam()._state = c.from;
+    Reach(c.from);
+    // The settings the rig copies from an encounter it turns to.
+    const auto copied = [&] {
+      engine::Json j;
+      for (const char* f :
+           {"_lookAtTarget", "_targetFOV", "_cameraPosition", "_lookAtTargetAnglez", "_lookAtDuration"}) {
+        j[f] = test::Field(cam(), f);
+      }
+      return j;
+    };
+    if (c.request == Request::LookAt && c.from == State::lookAtTarget) {
+      // The rig holds this encounter's settings already: change them, so that copying them again would show.
+      test::SetField(action(), "_FOV", 70);
+      test::SetField(action(), "_cameraPosition", "Left");
+      test::SetField(action(), "_cameraAngleZ", -10);
+      test::SetField(action(), "_lookDuration", 3);
+    }
+    const engine::Json before = copied();
     switch (c.request) {
       case Request::LookAt:
         cam().LookAt(&action());
@@ -301,8 +349,11 @@ TEST_F(Rig, EveryStateAnswersTheRequestsAsItsTableSays) {
     w_.Step(200);
     EXPECT_EQ(cam().CurrentState(), c.later);
     if (c.request == Request::LookAt && c.from != State::playerFollow) {
-      EXPECT_EQ(cam()._lookAtTarget.Get(), nullptr);
-      EXPECT_EQ(cam()._targetFOV, 0);
+      EXPECT_EQ(copied(), before);
+      if (c.from != State::lookAtTarget) {  // no encounter was taken before
+        EXPECT_EQ(test::Field(cam(), "_lookAtTarget"), nullptr);
+        EXPECT_EQ(test::Field(cam(), "_targetFOV"), 0);
+      }
     }
     // A direction change is always stored, whatever the state.
     if (c.request == Request::Forward) {
@@ -310,24 +361,24 @@ TEST_F(Rig, EveryStateAnswersTheRequestsAsItsTableSays) {
     }
     if (c.request == Request::LookAtPoint) {
       EXPECT_EQ(cam().Direction(), CameraDirection::lookAtPoint);
-      EXPECT_EQ(cam()._lookAxis, railshot::CameraLookAxis::XZ);
-      EXPECT_EQ(cam()._lookTargetTransform.Get(), &w_.Get("/LookPoint").transform());
+      EXPECT_EQ(test::Field(cam(), "_lookAxis"), "XZ");
+      EXPECT_EQ(test::Field(cam(), "_lookTargetTransform"), w_.Get("/LookPoint").transform().Path());
     }
   }
 }
 
 TEST_F(Rig, AnAcceptedLookAtCopiesTheEncountersCameraSettings) {
-  cam()._state = State::playerFollow;
+  Reach(State::playerFollow);
   cam().LookAt(&action());
-  EXPECT_EQ(cam()._lookAtTarget.Get(), &target());
-  EXPECT_EQ(cam()._targetFOV, 40);
-  EXPECT_EQ(cam()._cameraPosition, railshot::Actions::CameraPosition::Right);
-  EXPECT_EQ(cam()._lookAtTargetAnglez, 10);
-  EXPECT_EQ(cam()._lookAtDuration, 2);
+  EXPECT_EQ(test::Field(cam(), "_lookAtTarget"), target().Path());
+  EXPECT_EQ(test::Field(cam(), "_targetFOV"), 40);
+  EXPECT_EQ(test::Field(cam(), "_cameraPosition"), test::EnumJson(railshot::Actions::CameraPosition::Right));
+  EXPECT_EQ(test::Field(cam(), "_lookAtTargetAnglez"), 10);
+  EXPECT_EQ(test::Field(cam(), "_lookAtDuration"), 2);
 }
 
 TEST_F(Rig, ADirectionChangedDuringAnEncounterIsTheOneTheCameraReturnsTo) {
-  cam()._state = State::playerFollow;
+  Reach(State::playerFollow);
   cam().LookAt(&action());
   w_.Step(130);
   ASSERT_EQ(cam().CurrentState(), State::lookAtTarget);
@@ -342,9 +393,9 @@ TEST_F(Rig, ADirectionChangedDuringAnEncounterIsTheOneTheCameraReturnsTo) {
 }
 
 TEST_F(Rig, AWinStopsTheRigAtOnceAndLeavesItOnlyTurning) {
-  cam()._state = State::playerFollow;
-  cam()._lerpDirectionPower = 1;
-  w_.Step();
+  Reach(State::playerFollow);
+  w_.Step(30);  // the follow smoothing fades in over half a second
+  ASSERT_FLOAT_EQ(test::FieldAs<float>(cam(), "_lerpDirectionPower"), 1);
   rig().SetRotation(engine::Euler(0, 60, 0));
   railshot::Game::OnWinGameAction.Raise();
   const Vec3 at = rig().Position();

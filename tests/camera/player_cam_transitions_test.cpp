@@ -12,7 +12,9 @@
 #include "game/game.h"
 #include "path/path_trigger.h"
 #include "player/player.h"
+#include "rig_states.h"
 #include "support/expect_near.h"
+#include "support/fields.h"
 #include "support/test_world.h"
 #include "ui/ui_controller.h"
 
@@ -42,6 +44,7 @@ class Transitions : public ::testing::Test {
     return *w_.Get(std::string("/Triggers/") + name).GetComponent<railshot::PathTrigger>();
   }
   void StartGame() { railshot::UIController::Instance()->OnStart_BtnClick(); }
+  void Reach(State state) { ASSERT_NO_FATAL_FAILURE(test::ReachRigState(w_, state, action())); }
   // Steps until the rig leaves `transit`; the number of frames, or -1.
   int FramesInTransit(int limit = 1000) {
     for (int n = 1; n <= limit; ++n) {
@@ -65,31 +68,35 @@ class Transitions : public ::testing::Test {
 TEST_F(Transitions, LastTheirRealTimePlusTheFrameOfTheFinalCheckAtAnyScale) {
   struct Case {
     const char* name;
+    std::function<void(Transitions&)> prepare;  // in the menu view, before the rig is taken to `from`
     State from;
     std::function<void(Transitions&)> request;
     int frames;  // at 60 frames a second
     State to;
   };
+  const auto forward = [](Transitions& t) { t.cam().ChangeDirection(&t.trigger("Forward")); };
   const Case cases[] = {
-      {"game start", State::menu, [](Transitions& t) { t.StartGame(); }, 61, State::playerFollow},
-      {"turn to an encounter of 2 s", State::playerFollow,
+      {"game start", nullptr, State::menu, [](Transitions& t) { t.StartGame(); }, 61, State::playerFollow},
+      {"turn to an encounter of 2 s", nullptr, State::playerFollow,
        [](Transitions& t) { t.cam().LookAt(&t.action()); }, 121, State::lookAtTarget},
-      {"glide back over 1.5 s", State::lookAtTarget, [](Transitions& t) { t.cam().Follow(1.5f); }, 91,
+      {"glide back over 1.5 s", nullptr, State::lookAtTarget, [](Transitions& t) { t.cam().Follow(1.5f); },
+       91, State::playerFollow},
+      // In the menu view a trigger only sets the mode.
+      {"forward trigger, also when already forward", forward, State::playerFollow, forward, 61,
        State::playerFollow},
-      {"forward trigger, also when already forward", State::playerFollow,
-       [](Transitions& t) {
-         t.cam()._direction = CameraDirection::forward;
-         t.cam().ChangeDirection(&t.trigger("Forward"));
-       },
-       61, State::playerFollow},
-      {"look-at-point trigger", State::playerFollow,
+      {"look-at-point trigger", nullptr, State::playerFollow,
        [](Transitions& t) { t.cam().ChangeDirection(&t.trigger("LookAtPoint")); }, 61, State::playerFollow},
   };
   for (float scale : {1.0f, 0.0f}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << " at scale " << scale);
       Reload();
-      cam()._state = c.from;
+      w_->time().SetScale(1);
+      if (c.prepare) c.prepare(*this);
+      Reach(c.from);
+      if (c.prepare) {
+        ASSERT_EQ(cam().Direction(), CameraDirection::forward);
+      }
       w_->time().SetScale(scale);
       c.request(*this);
       EXPECT_EQ(cam().CurrentState(), c.from);  // nothing changes before the end of the frame
@@ -100,10 +107,13 @@ TEST_F(Transitions, LastTheirRealTimePlusTheFrameOfTheFinalCheckAtAnyScale) {
 }
 
 TEST_F(Transitions, TheEncounterTurnEndsAtTheLookAtViewWithHalfItsFieldOfView) {
-  cam()._state = State::playerFollow;
-  cam().LookAt(&action());  // 2 s, field of view 40
+  ASSERT_TRUE(w_.Load(test::Fixture("camera/look_at.json"))) << w_.Errors();
+  auto& encounter = *w_.Get("/Encounters/Turn").GetComponent<railshot::Actions::Action>();
+  ASSERT_NO_FATAL_FAILURE(test::ReachRigState(w_, State::playerFollow, encounter));
+  ASSERT_EQ(camera().FieldOfView(), 50);  // the follow view shows half the flying 100
+  cam().LookAt(&encounter);               // 2 s, field of view 40
   w_.Step(60);
-  // Halfway through the ease the field of view is halfway from the scene's 50 to 20.
+  // Halfway through the ease the field of view is halfway from the follow view's 50 to 20.
   EXPECT_NEAR(camera().FieldOfView(), 35, 1e-3f);
   w_.Step(60);
   EXPECT_EQ(cam().CurrentState(), State::transit);
@@ -129,18 +139,21 @@ TEST_F(Transitions, GameStartGlidesFromTheMenuViewFadingTheBobInAndWidening) {
   w_.Step(59);
   EXPECT_EQ(camera().FieldOfView(), 55);  // half of the flying value 110
   ExpectNear(rig().Position(), cam().PlayerFollowPosition(cam().Direction()));
-  const float c = cam()._floatingCurve.Evaluate(cam()._curFloatingTime);
+  const float c = test::FieldAs<engine::Curve>(cam(), "_floatingCurve")
+                      .Evaluate(test::FieldAs<float>(cam(), "_curFloatingTime"));
   ExpectNear(w_.Get("/CameraRig/Floating").transform().LocalPosition(), {0.05f * c, 0.1f * c, 0}, 1e-6f);
   w_.Step();
   EXPECT_EQ(cam().CurrentState(), State::playerFollow);
   // The rotation snapped onto the follow direction and the smoothing fades in from there.
-  EXPECT_NEAR(cam()._lerpDirectionPower, 2.0f / 60, 1e-6f);
+  EXPECT_NEAR(test::FieldAs<float>(cam(), "_lerpDirectionPower"), 2.0f / 60, 1e-6f);
 }
 
 TEST_F(Transitions, AZeroDurationCompletesTheTurnAndItsRampInTheFirstStep) {
-  action()._lookDuration = 0;
-  cam()._state = State::playerFollow;
-  cam().LookAt(&action());
+  ASSERT_TRUE(w_.Load(test::Fixture("camera/look_at.json"))) << w_.Errors();
+  auto& instant = *w_.Get("/Encounters/Instant").GetComponent<railshot::Actions::Action>();
+  ASSERT_EQ(instant.LookDuration(), 0);
+  ASSERT_NO_FATAL_FAILURE(test::ReachRigState(w_, State::playerFollow, instant));
+  cam().LookAt(&instant);
   w_.Step();
   EXPECT_EQ(cam().CurrentState(), State::transit);
   EXPECT_EQ(camera().FieldOfView(), 20);
@@ -167,7 +180,7 @@ TEST_F(Transitions, OnlyTheGlideBackKeepsAWinThatCameMeanwhile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reload();
-    cam()._state = c.from;
+    Reach(c.from);
     c.request(*this);
     w_.Step(30);
     railshot::Game::OnWinGameAction.Raise();
@@ -177,7 +190,7 @@ TEST_F(Transitions, OnlyTheGlideBackKeepsAWinThatCameMeanwhile) {
   }
   // The glide back still finished its blend onto the follow view.
   ASSERT_TRUE(w_.Load(test::Fixture("camera/rig.json")));
-  cam()._state = State::lookAtTarget;
+  Reach(State::lookAtTarget);
   cam().Follow(1);
   w_.Step(30);
   railshot::Game::OnWinGameAction.Raise();
@@ -225,7 +238,7 @@ TEST_F(Transitions, GlidesWithoutAStartViewStartWhereTheRigStands) {
   EXPECT_EQ(cam().CurrentState(), State::playerFollow);
 
   Reload();
-  cam()._state = State::playerFollow;
+  Reach(State::playerFollow);
   w_.Step();
   const Vec3 follow = rig().Position();
   cam().ChangeDirection(&trigger("Forward"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fields.h"
 #include "support/test_world.h"
 
 namespace {
@@ -44,7 +45,8 @@ TEST_F(Shake, CurveValuesMapOntoTheRollLimits) {
   const Case cases[] = {{1, 1.5f}, {-1, -1.5f}, {0, 0}, {0.5f, 0.75f}, {3, 1.5f}, {-2, -1.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    shaker()._shootShakeCurve = engine::Curve::Constant(c.value);
+    // A curve that holds at the value over the whole shake.
+    test::SetField(shaker(), "_shootShakeCurve", {{"keys", {{0, c.value, 0, 0}, {1, c.value, 0, 0}}}});
     shaker().ShootShake();
     EXPECT_NEAR(Roll(), c.roll, 1e-3f);
     w_.Step(12);
@@ -52,7 +54,7 @@ TEST_F(Shake, CurveValuesMapOntoTheRollLimits) {
 }
 
 TEST_F(Shake, ASecondShotStartsItsOwnFullShakeAFrameLater) {
-  shaker()._shootShakeCurve = engine::Curve::Constant(1);
+  ASSERT_TRUE(w_.Load(test::Fixture("camera/shake_full_roll.json"))) << w_.Errors();
   shaker().ShootShake();
   w_.Step(6);  // 0.1 s later
   shaker().ShootShake();

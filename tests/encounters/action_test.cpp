@@ -6,6 +6,8 @@
 
 #include "encounters/action_controller.h"
 #include "player/player_path_mover.h"
+#include "support/fields.h"
+#include "support/partial_world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -76,7 +78,11 @@ TEST_F(Encounters, TheStartDelayKeepsTheEncounterAndTheSlowDownWaiting) {
 }
 
 TEST_F(Encounters, TheSharedDamageCountdownAndItsCredit) {
-  Action& a = ActionAt("P2");
+  // Only the countdown is watched: the encounter never ends, so the camera its end would send back is left
+  // out.
+  const test::PartialWorld partial(w_.world(), {"PlayerCam"});
+  ASSERT_TRUE(w_.Load(test::Fixture("encounters/long_encounter.json"))) << w_.Errors();
+  Action& a = *w_.Get("/Encounter").GetComponent<Action>();
   controller().StartAction(&a);
   w_.Step(1);  // started: the countdown starts at its cooldown of 1 s
   w_.Step(53);
@@ -84,8 +90,10 @@ TEST_F(Encounters, TheSharedDamageCountdownAndItsCredit) {
   w_.Step(7);
   EXPECT_TRUE(a.CanDamagePlayer());   // past 1 s: allowed, charged back to about 1
   EXPECT_FALSE(a.CanDamagePlayer());  // a second shot in the same frame is not
-  // A quiet spell of 2.5 s builds credit that is paid back one interval per shot.
-  a._curDamageShotCooldown = -2.5f;
+  // A quiet spell of 2.5 s beyond the charge builds credit that is paid back one interval per shot: the
+  // charge left 59/60 s, so 209 frames take the countdown to -2.5.
+  w_.Step(209);
+  ASSERT_NEAR(test::FieldAs<float>(a, "_curDamageShotCooldown"), -2.5f, 1e-4f);
   EXPECT_TRUE(a.CanDamagePlayer());
   EXPECT_TRUE(a.CanDamagePlayer());
   EXPECT_TRUE(a.CanDamagePlayer());

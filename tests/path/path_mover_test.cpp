@@ -14,6 +14,7 @@
 #include "path/path.h"
 #include "path/path_builder.h"
 #include "path/path_trigger.h"
+#include "support/fields.h"
 #include "support/partial_world.h"
 #include "support/test_world.h"
 
@@ -261,11 +262,12 @@ TEST(PathMoverScene, EnemyMoversAndPlacedDataLoadFromScenes) {
   EXPECT_EQ(trigger.CameraLookPoint(), &w.Get("/Look").transform());
 
   const auto& a = *w.Get("/Point").GetComponent<railshot::Actions::Action>();
-  EXPECT_FALSE(a._drawGizmos);
-  ASSERT_EQ(a.enemies.size(), 2u);
-  EXPECT_EQ(a.enemies[0].Get(), w.Get("/Enemy2").GetComponent<railshot::Enemy>());
-  EXPECT_EQ(a.time, 7.0f);
-  EXPECT_EQ(a._damageShotCooldown, 0.5f);
+  EXPECT_EQ(test::Field(a, "_drawGizmos"), false);
+  const engine::Json enemies = test::Field(a, "enemies");  // the enemies' object paths, in order
+  ASSERT_EQ(enemies.size(), 2u);
+  EXPECT_EQ(enemies[0], "/Enemy2");
+  EXPECT_EQ(test::FieldAs<float>(a, "time"), 7.0f);
+  EXPECT_EQ(test::FieldAs<float>(a, "_damageShotCooldown"), 0.5f);
   EXPECT_EQ(a.CamTarget(), &w.Get("/Look").transform());
   EXPECT_EQ(a.LookDuration(), 0.8f);
   EXPECT_EQ(a.PreActionDistance(), 12.0f);

@@ -9,6 +9,7 @@
 #include "path/path.h"
 #include "path/path_builder.h"
 #include "path/pather.h"
+#include "support/fields.h"
 #include "support/test_world.h"
 
 namespace {
@@ -136,7 +137,8 @@ TEST_F(PathQuery, ClosestActionIsTheFirstAtOrAheadOfTheDistance) {
 }
 
 TEST_F(PathQuery, AnActionOnTheLastPointIsFoundOnlyFromTheStart) {
-  line_.points[3]->gameObject().AddComponent<railshot::Actions::Action>()._preActionDistance = 4;
+  auto& action = line_.points[3]->gameObject().AddComponent<railshot::Actions::Action>();
+  test::SetField(action, "_preActionDistance", 4);
   float pre = 0;
   EXPECT_NE(line_.GetClosestAction(0, pre), nullptr);
   EXPECT_EQ(pre, -4.0f);
