@@ -1,6 +1,6 @@
-// Plays the first level headless from its start button to the win and compares the trace, line by line, with
-// the committed golden file. A change to the run, the encounters or slow motion shows up as the first line
-// that differs.
+// Plays a small frozen level (tests/fixtures/golden/) headless from its start button to the win and compares
+// the trace, line by line, with the committed golden file. A change to the frame order, the run, the movers,
+// the encounters or slow motion shows up as the first line that differs; editing the shipped levels does not.
 //
 // To accept a deliberate change, rewrite the golden file and review its diff before committing:
 //   RAILSHOT_UPDATE_GOLDEN=1 ./build/tests/railshot_tests --gtest_filter='GoldenTrace.*'
@@ -20,27 +20,26 @@ namespace {
 
 using test::ReadLines;
 
-TEST(GoldenTrace, LevelOneFromTheStartButtonToTheWin) {
-  const std::string golden = std::string(RAILSHOT_FIXTURES_DIR) + "/../golden/level1.trace.jsonl";
-  const std::string trace = ::testing::TempDir() + "railshot_level1.trace.jsonl";
+TEST(GoldenTrace, TheFrozenLevelFromTheStartButtonToTheWin) {
+  const std::string golden = std::string(RAILSHOT_FIXTURES_DIR) + "/../golden/level.trace.jsonl";
+  const std::string trace = ::testing::TempDir() + "railshot_golden.trace.jsonl";
 
   railshot::SimOptions options;
-  options.scene = "level1";
-  options.assetsDir = test::AssetsDir();
-  options.frames = 600;  // the start at 1 s, three encounters, the win near the end
+  options.scene = "level";
+  options.assetsDir = test::Fixture("golden/assets");
+  options.frames = 240;  // the start at 1 s, the encounter with a tap, the win at 10.4 s and a little after
   options.dt = 0.05;
   options.traceFile = trace;
-  options.inputFile = test::Fixture("game/start.input.jsonl");
-  options.prefsFile = ::testing::TempDir() + "railshot_golden_prefs.json";
-  options.analyticsFile = ::testing::TempDir() + "railshot_golden_analytics.jsonl";
-  std::filesystem::remove(options.prefsFile);
-  options.watches = {"/Player:transform.position", "time.scale"};
+  options.inputFile = test::Fixture("golden/level.input.jsonl");
+  options.watches = {"/Player:transform.position", "/Enemy:transform.position", "/Lift:transform.position",
+                     "time.scale"};
   const railshot::SimResult result = railshot::RunSim(options);
   ASSERT_TRUE(result.ok) << (result.errors.empty() ? "" : result.errors.front().ToString());
-  EXPECT_EQ(result.framesRun, 600);
-  EXPECT_EQ(result.events.at("path.point"), 8u);
-  EXPECT_EQ(result.events.at("path.end"), 1u);
-  EXPECT_EQ(result.events.at("encounter.start"), 3u);
+  EXPECT_EQ(result.framesRun, 240);
+  EXPECT_EQ(result.events.at("path.point"), 3u);
+  EXPECT_EQ(result.events.at("path.end"), 3u);  // the enemy, the lift and the character
+  EXPECT_EQ(result.events.at("encounter.start"), 1u);
+  EXPECT_EQ(result.events.at("shot"), 1u);
   EXPECT_EQ(result.events.at("game.win"), 1u);
 
   const std::vector<std::string> actual = ReadLines(trace);
