@@ -109,7 +109,8 @@ std::string FormatUtcTime(double seconds) {
 std::string DefaultAnalyticsFile() { return UserDataDir() + "/analytics.jsonl"; }
 
 JsonLinesFileSink::~JsonLinesFileSink() {
-  if (!inMemory_ && !kept_.empty()) Write({});
+  // The class is final, so this is its own Write; named as such, as a destructor calls it anyway.
+  if (!inMemory_ && !kept_.empty()) JsonLinesFileSink::Write({});
 }
 
 void JsonLinesFileSink::Write(const std::vector<AnalyticsEvent>& events) {

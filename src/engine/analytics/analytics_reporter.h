@@ -32,7 +32,7 @@ class AnalyticsSink {
 /// Appends one line per event to a file: {"time": "2024-05-01T12:34:56.789Z", "event": ..., "params": {...}}.
 /// "-" is standard output; without a file, or when the path names a folder, pipe or device, the lines are
 /// kept in memory instead.
-class JsonLinesFileSink : public AnalyticsSink {
+class JsonLinesFileSink final : public AnalyticsSink {
  public:
   /// Names the file ("" for none: lines stay in memory); it and its folder are created on the first write.
   explicit JsonLinesFileSink(std::string file) : file_(std::move(file)), inMemory_(file_.empty()) {}

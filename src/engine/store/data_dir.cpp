@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // An abandoned temporary without a writer's process id is only removed once no save can still be using it.
-constexpr std::time_t kUnnamedTemporaryAge = 60 * 60;
+constexpr std::time_t kUnnamedTemporaryAge = std::time_t{60} * 60;
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
