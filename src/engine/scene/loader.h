@@ -29,8 +29,10 @@ class SceneLoader {
   /// Builds a scene file; when it is free of faults its objects join the world (their creation hooks run),
   /// otherwise every problem is appended to `errors` and nothing is created.
   bool LoadScene(const std::string& file, std::vector<LoadError>& errors);
-  /// Builds a scene or template file and throws the result away: only the problems are kept.
+  /// Builds a scene or template file as a scene and throws the result away: only the problems are kept.
   bool Check(const std::string& file, std::vector<LoadError>& errors);
+  /// Reads and builds a template file (of one root object) and throws the result away.
+  bool CheckTemplateFile(const std::string& file, std::vector<LoadError>& errors);
   /// Builds a template into the live scene at a world placement; the copy's creation hooks run at once.
   GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent);
   /// Builds a template once to find its faults (cached on the template).
