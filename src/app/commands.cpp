@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <type_traits>
 
+#include "app/file_kind.h"
 #include "app/play.h"
 #include "app/sim_runner.h"
 #include "engine/core/world.h"
@@ -162,8 +164,14 @@ int Finish(const SimResult& result, std::ostream& summary) {
 
 }  // namespace
 
-int CheckFiles(const std::vector<std::string>& files, const std::string& assetsDir, std::ostream& out) {
+int CheckFiles(const std::vector<std::string>& files, const std::string& assetsDir, std::ostream& out,
+               const std::string& kind) {
   namespace fs = std::filesystem;
+  const std::optional<FileKind> named = kind.empty() ? std::nullopt : FileKindNamed(kind);
+  if (!kind.empty() && !named) {
+    out << "--kind: not a kind of file: " << Shown(kind) << '\n';
+    return 2;
+  }
   RegisterAll();
   engine::WorldConfig config;
   config.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : assetsDir;
@@ -176,36 +184,16 @@ int CheckFiles(const std::vector<std::string>& files, const std::string& assetsD
     const fs::path canonical = fs::weakly_canonical(file, ec);
     return ec ? file : canonical.string();
   };
-  auto folderOf = [](const std::string& file) {
-    const std::string folder = fs::path(file).parent_path().string();
-    return folder.empty() ? std::string(".") : folder;
-  };
   // The scene list is what the game starts from and what `sim NAME` looks names up in: a designer hears
-  // about a damaged list, or a listed scene without a file, whichever files were named. A list or layer
-  // table named on the command line is checked as one, against its own folder.
+  // about a damaged list, or a listed scene without a file, whichever files were named. The assets
+  // folder's layer table was read with the world. Each list or table is checked once.
   std::set<std::string> checked{key(dir + "/layers.json")};
-  auto checkList = [&](const std::string& folder) {
-    if (!checked.insert(key(folder + "/scenes.json")).second) return;
-    engine::SceneList list;
-    list.Load(folder, errors);
-    list.CheckFiles(errors);
-  };
-  checkList(dir);
+  if (checked.insert(key(dir + "/scenes.json")).second)
+    CheckFileAs(world, dir + "/scenes.json", FileKind::kSceneList, errors);
   for (const std::string& f : files) {
-    const std::string base = fs::path(f).filename().string();
-    if (base == "scenes.json") {
-      checkList(folderOf(f));
-    } else if (base == "layers.json") {
-      if (!checked.insert(key(f)).second) continue;
-      std::error_code ec;
-      if (fs::exists(f, ec)) {
-        engine::LayerTable().Load(folderOf(f), errors);
-      } else {
-        errors.push_back({f, "", "", "", "", "cannot read the file: no such file"});
-      }
-    } else {
-      world.Loader().Check(f, errors);
-    }
+    const FileKind k = named ? *named : FileKindOf(f, dir);
+    if ((k == FileKind::kSceneList || k == FileKind::kLayers) && !checked.insert(key(f)).second) continue;
+    CheckFileAs(world, f, k, errors);
   }
   for (const auto& e : errors) out << e.ToString() << '\n';
   if (errors.empty()) {
@@ -320,9 +308,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 
   std::vector<std::string> checkFiles;
   std::string checkAssets;
-  CLI::App* checkCmd = app.add_subcommand("check", "validate scene and template files");
+  std::string checkKind;
+  CLI::App* checkCmd = app.add_subcommand("check", "validate asset files, each as the kind of file it is");
   checkCmd->add_option("files", checkFiles, "files to check")->required();
   checkCmd->add_option("--assets", checkAssets, "assets folder");
+  checkCmd
+      ->add_option("--kind", checkKind,
+                   "check every file as this kind (default: by its folder under the assets folder; a scene "
+                   "elsewhere)")
+      ->check(CLI::IsMember(FileKindNames()));
 
   bool fieldsJson = false;
   CLI::App* fieldsCmd = app.add_subcommand("fields", "list every component type, its fields and operations");
@@ -343,7 +337,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 2;
   }
 
-  if (*checkCmd) return CheckFiles(checkFiles, checkAssets, out);
+  if (*checkCmd) return CheckFiles(checkFiles, checkAssets, out, checkKind);
   if (*fieldsCmd) {
     PrintFields(out, fieldsJson);
     return 0;
@@ -361,7 +355,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     bool noWindow = false;
     SimResult result = RunPlay(play, &noWindow);
     if (!noWindow) return Finish(result, out);
-    noDisplay = result.errors.empty() ? "no window" : result.errors.front().message;
+    noDisplay = result.problems.empty() ? "no window" : result.problems.front().message;
   }
   err << "railshot: " << noDisplay << "; running the game headless for " << kHeadlessPlayFrames
       << " frames\n";

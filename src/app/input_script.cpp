@@ -11,7 +11,7 @@
 #include "app/sim_runner.h"
 #include "engine/core/file_io.h"
 #include "engine/core/world.h"
-#include "engine/scene/json_source.h"
+#include "engine/scene/asset_reader.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui_input.h"
 
@@ -29,39 +29,6 @@ std::string OneLine(std::string_view text) {
       s += c;
     }
   }
-  return s;
-}
-
-// The parser's report on one line, made short: the column says where it stopped, and the text it quotes as
-// read so far can be the rest of a long line.
-void ShortenSyntaxError(const std::string& text, std::string& message, int& column) {
-  if (message.rfind("[json.exception.", 0) == 0) {
-    const std::size_t close = message.find("] ");
-    if (close != std::string::npos) message.erase(0, close + 2);
-  }
-  const std::string lastRead = "; last read: '";
-  if (const std::size_t read = message.find(lastRead); read != std::string::npos) {
-    const std::size_t expected = message.rfind("'; expected ");
-    message.erase(read,
-                  expected != std::string::npos && expected > read ? expected + 1 - read : std::string::npos);
-    return;
-  }
-  // A number too large for a double: no column from the parser, but the number it quotes is in the line.
-  const std::string parsing = "parsing '";
-  if (const std::size_t at = message.find(parsing); column == 0 && at != std::string::npos) {
-    const std::size_t from = at + parsing.size();
-    const std::size_t end = message.find('\'', from);
-    const std::size_t found =
-        end == std::string::npos ? std::string::npos : text.find(message.substr(from, end - from));
-    if (found != std::string::npos) column = static_cast<int>(found) + 1;
-  }
-}
-
-// A value as a message quotes it: JSON, so that it reads the way the script wrote it, cut short when long.
-std::string Quoted(const engine::Json& value) {
-  constexpr std::size_t kLongest = 60;
-  std::string s = value.dump();
-  if (s.size() > kLongest) s = s.substr(0, kLongest) + "...";
   return s;
 }
 
@@ -89,6 +56,12 @@ struct LastSeen {
   int line = 0;
 };
 
+constexpr const char* kActions[] = {"down", "move", "up", "click", "call", "dt"};
+
+// What a line may hold, for the message on a line that is no object.
+constexpr std::string_view kLineShape =
+    "{ \"frame\" or \"t\", and one of \"down\", \"move\", \"up\", \"click\", \"call\", \"dt\" }";
+
 }  // namespace
 
 bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& errors) {
@@ -101,7 +74,7 @@ bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& 
   }
   std::string_view rest = read.text;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte order mark, as editors may save
-  const std::size_t before = errors.size();
+  engine::AssetReader reader(path, errors, "an input script");
   LastSeen<uint64_t> lastFrame;
   LastSeen<double> lastT;
   std::map<uint64_t, int> deltaLines;  // the line of each frame's "dt"
@@ -111,101 +84,93 @@ bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& 
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos || text.compare(first, 2, "//") == 0) continue;
-    auto fail = [&](const std::string& message, int column = 0) {
-      engine::LoadError e{path, "", "", "", "", OneLine(message)};
-      e.line = number;
-      e.column = column;
-      errors.push_back(std::move(e));
-    };
+    reader.SetLine(number);
     engine::Json j;
-    {
-      std::vector<engine::LoadError> syntax;
-      if (!engine::ParseJsonText(path, text, j, syntax)) {
-        // One line of text: the parser's line is 1, its column is the column in this line.
-        for (const engine::LoadError& e : syntax) {
-          std::string message = e.message;
-          int column = e.line > 0 ? e.column : 0;
-          ShortenSyntaxError(text, message, column);
-          fail(message, column);
-        }
-        continue;
-      }
-    }
-    if (!j.is_object()) {
-      fail("not a JSON object", static_cast<int>(first) + 1);
-      continue;
-    }
+    if (!reader.ParseLine(text, j)) continue;
+    engine::JsonObjectReader in(reader, j, "", "an input line", kLineShape);
+    if (!in.IsObject()) continue;
+    auto fail = [&](std::string_view key, const std::string& message) {
+      in.Error(key.empty() ? std::string() : "/" + std::string(key), message);
+    };
+    // Every key a line may hold is taken before the line is judged: a line refused for one value still has
+    // its unknown keys told.
+    const engine::Json* frame = in.Get("frame");
+    const engine::Json* t = in.Get("t");
+    const engine::Json* id = in.Get("id");
     InputLine line;
     line.line = number;
-    if (j.contains("frame")) {
-      if (!j["frame"].is_number_unsigned() || j["frame"].get<uint64_t>() == 0) {
-        fail("\"frame\" is a whole number counting from 1, not " + Quoted(j["frame"]));
-        continue;
+    int actions = 0;
+    for (const char* k : kActions) {
+      if (in.Get(k)) {
+        line.kind = k;
+        ++actions;
       }
-      line.frame = j["frame"].get<uint64_t>();
     }
-    if (j.contains("t")) {
-      if (!j["t"].is_number() || j["t"].get<double>() < 0) {
-        fail("\"t\" is real seconds, 0 or more, not " + Quoted(j["t"]));
+    // Only a click or a call takes arguments; on any other line "args" is a key that means nothing.
+    const bool takesArgs = actions != 1 || line.kind == "click" || line.kind == "call";
+    const engine::Json* args = takesArgs ? in.Get("args") : nullptr;
+    in.Finish();
+    if (frame) {
+      if (!frame->is_number_unsigned() || frame->get<uint64_t>() == 0) {
+        fail("frame", "\"frame\" is a whole number counting from 1, not " + engine::ShownJson(*frame));
         continue;
       }
-      line.t = j["t"].get<double>();
+      line.frame = frame->get<uint64_t>();
+    }
+    if (t) {
+      if (!t->is_number() || t->get<double>() < 0) {
+        fail("t", "\"t\" is real seconds, 0 or more, not " + engine::ShownJson(*t));
+        continue;
+      }
+      line.t = t->get<double>();
     }
     if (line.frame.has_value() == line.t.has_value()) {
-      fail("each line gives either \"frame\" or \"t\"");
+      fail("", "each line gives either \"frame\" or \"t\"");
       continue;
     }
-    if (j.contains("id")) {
-      if (!ReadFingerId(j["id"], line.id)) {
-        fail("\"id\" names a finger with an integer, not " + Quoted(j["id"]));
-        continue;
-      }
-    }
-    int kinds = 0;
-    for (const char* k : {"down", "move", "up", "click", "call", "dt"}) {
-      if (j.contains(k)) {
-        line.kind = k;
-        ++kinds;
-      }
-    }
-    if (kinds != 1) {
-      fail("each line does one of down, move, up, click, call or dt");
+    if (id && !ReadFingerId(*id, line.id)) {
+      fail("id", "\"id\" names a finger with an integer, not " + engine::ShownJson(*id));
       continue;
     }
-    const engine::Json& v = j[line.kind];
+    if (actions != 1) {
+      fail("", "each line does one of down, move, up, click, call or dt");
+      continue;
+    }
+    const engine::Json& v = *in.Get(line.kind);
     if (line.kind == "down" || line.kind == "move" || line.kind == "up") {
       if (!ReadPoint(v, line.position)) {
-        fail("\"" + line.kind + "\" takes a pixel position [x, y]");
+        fail(line.kind, "\"" + line.kind + "\" takes a pixel position [x, y]");
         continue;
       }
     } else if (line.kind == "click" || line.kind == "call") {
       if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
-        fail("\"" + line.kind + "\" takes " +
-             (line.kind == "click" ? "an object path" : "\"PATH:Type.Method\""));
+        fail(line.kind, "\"" + line.kind + "\" takes " +
+                            (line.kind == "click" ? "an object path" : "\"PATH:Type.Method\""));
         continue;
       }
       line.target = v.get<std::string>();
-      if (j.contains("args")) {
-        if (!j["args"].is_array()) {
-          fail("\"args\" is a list");
+      if (args) {
+        if (!args->is_array()) {
+          fail("args", "\"args\" is a list");
           continue;
         }
-        line.args = j["args"];
+        line.args = *args;
       }
     } else {
       // A recorded windowed run never exceeds the wall clock's cap; a second is the most any run is given.
       if (!line.frame) {
-        fail("\"dt\" lines give the frame they belong to, not a time");
+        fail("t", "\"dt\" lines give the frame they belong to, not a time");
         continue;
       }
       if (!v.is_number() || !(v.get<double>() > 0 && v.get<double>() <= kMaxRunDelta)) {
-        fail(fmt::format("\"dt\" is real seconds, more than 0 and at most {}, not {}", kMaxRunDelta,
-                         Quoted(v)));
+        fail("dt", fmt::format("\"dt\" is real seconds, more than 0 and at most {}, not {}", kMaxRunDelta,
+                               engine::ShownJson(v)));
         continue;
       }
       line.dt = v.get<double>();
       if (const auto at = deltaLines.find(*line.frame); at != deltaLines.end()) {
-        fail(fmt::format("another \"dt\" for frame {} (the first is on line {})", *line.frame, at->second));
+        fail("frame",
+             fmt::format("another \"dt\" for frame {} (the first is on line {})", *line.frame, at->second));
         continue;
       }
     }
@@ -213,15 +178,15 @@ bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& 
     // lines after it, or fire late without a word.
     if (line.frame) {
       if (lastFrame.any && *line.frame < lastFrame.value) {
-        fail(fmt::format("out of order: \"frame\" {} after \"frame\" {} on line {}", *line.frame,
-                         lastFrame.value, lastFrame.line));
+        fail("frame", fmt::format("out of order: \"frame\" {} after \"frame\" {} on line {}", *line.frame,
+                                  lastFrame.value, lastFrame.line));
         continue;
       }
       lastFrame = {true, *line.frame, number};
     } else {
       if (lastT.any && *line.t < lastT.value) {
-        fail(fmt::format("out of order: \"t\" {} after \"t\" {} on line {}", Quoted(j["t"]),
-                         Quoted(lastT.value), lastT.line));
+        fail("t", fmt::format("out of order: \"t\" {} after \"t\" {} on line {}", engine::ShownJson(*t),
+                              engine::ShownJson(lastT.value), lastT.line));
         continue;
       }
       lastT = {true, *line.t, number};
@@ -233,7 +198,7 @@ bool InputScript::Load(const std::string& path, std::vector<engine::LoadError>& 
     }
     lines.push_back(std::move(line));
   }
-  return errors.size() == before;
+  return reader.Ok();
 }
 
 std::string CallOperation(engine::World& world, const std::string& target, const engine::Json& args) {
@@ -289,8 +254,9 @@ void ScriptedWindow::Apply(const InputLine& line, engine::Input& input) {
     problem = CallOperation(*world_, line.target, line.args);
   }
   if (!problem.empty()) {
-    engine::LoadError e{script_.file, "", "",
-                        "",           "", OneLine(line.kind + " " + Quoted(line.target) + ": " + problem)};
+    engine::LoadError e{
+        script_.file, "", "",
+        "",           "", OneLine(line.kind + " " + engine::ShownJson(line.target) + ": " + problem)};
     e.line = line.line;
     errors_.push_back(std::move(e));
   }

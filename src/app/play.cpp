@@ -87,7 +87,7 @@ class DesktopHost final : public RunHost {
     return !closing;
   }
 
-  std::vector<engine::LoadError> Problems() const override { return problems_; }
+  std::vector<Problem> Problems() const override { return problems_; }
   bool WindowFailed() const { return windowFailed_; }
 
  private:
@@ -101,7 +101,7 @@ class DesktopHost final : public RunHost {
     } else {
       return true;
     }
-    problems_.push_back({path, "", "", "", "", "no screenshot: " + error});
+    problems_.push_back({path, "no screenshot: " + error});
     return false;
   }
 
@@ -118,7 +118,7 @@ class DesktopHost final : public RunHost {
   const PlayOptions& options_;
   engine::SdlWindow* sdl_ = nullptr;  // owned by the world's window
   engine::GlRenderer* gl_ = nullptr;  // owned by the world
-  std::vector<engine::LoadError> problems_;
+  std::vector<Problem> problems_;
   bool windowFailed_ = false;
 };
 

@@ -111,9 +111,8 @@ SimResult RunSim(const SimOptions& options) {
   // NaN fails both tests: a run at NaN seconds per frame would never reach a single timer.
   if (!(options.dt > 0 && options.dt <= kMaxRunDelta)) {
     SimResult result;
-    result.errors.push_back(
-        {"--dt", "", "", "", "",
-         fmt::format("out of range (more than 0, at most {}): {}", kMaxRunDelta, options.dt)});
+    result.problems.push_back(
+        {"--dt", fmt::format("out of range (more than 0, at most {}): {}", kMaxRunDelta, options.dt)});
     return result;
   }
   HeadlessHost host(options.dt);
@@ -128,16 +127,15 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   engine::Watcher watcher;
   for (const std::string& w : options.watches) {
     const std::string problem = watcher.Add(w);
-    if (!problem.empty())
-      result.errors.push_back({"--watch", "", "", "", "", fmt::format("{}: {}", w, problem)});
+    if (!problem.empty()) result.problems.push_back({"--watch", fmt::format("{}: {}", w, problem)});
   }
-  if (!result.errors.empty()) return result;
+  if (!result.problems.empty()) return result;
   // Before any window opens: a trace that names a pipe, a device or a folder is refused, never waited on.
   engine::OutputFile traceOut;
   if (!options.traceFile.empty()) {
     std::string problem;
     if (!traceOut.Open(options.traceFile, problem)) {
-      result.errors.push_back({"--trace", "", "", "", "", problem});
+      result.problems.push_back({"--trace", problem});
       return result;
     }
   }
@@ -151,7 +149,7 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   ScriptedWindow* scripted = &scriptedWindow;
   std::string hostError;
   if (!host.Configure(config, script, scriptedWindow, hostError)) {
-    result.errors.push_back({"railshot", "", "", "", "", hostError});
+    result.problems.push_back({"railshot", hostError});
     return result;
   }
   const std::unique_ptr<engine::World> owned = engine::CreateWorld(std::move(config));
@@ -193,12 +191,10 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   result.ok = !world.Failed() && scripted->Errors().empty() && world.ExitCode() == 0;
   result.errors = world.LoadErrors();
   result.errors.insert(result.errors.end(), scripted->Errors().begin(), scripted->Errors().end());
-  const std::vector<engine::LoadError> hostProblems = host.Problems();
-  result.errors.insert(result.errors.end(), hostProblems.begin(), hostProblems.end());
-  if (!traceWritten) {
-    result.errors.push_back({"--trace", "", "", "", "", "cannot write the trace: " + traceOut.Error()});
-  }
-  result.ok = result.ok && hostProblems.empty() && traceWritten;
+  result.problems = host.Problems();
+  const bool hostOk = result.problems.empty();
+  if (!traceWritten) result.problems.push_back({"--trace", "cannot write the trace: " + traceOut.Error()});
+  result.ok = result.ok && hostOk && traceWritten;
   result.exitCode = world.ExitCode();
   result.quitReason = world.QuitReason();
   result.realTime = world.time().RealTime();
@@ -212,6 +208,7 @@ void PrintSummary(const SimResult& r, std::ostream& out) {
   if (!r.quitReason.empty()) out << "railshot: " << r.quitReason << '\n';
   if (!r.ok) {
     for (const auto& e : r.errors) out << e.ToString() << '\n';
+    for (const auto& p : r.problems) out << p.ToString() << '\n';
     return;
   }
   out << "ran " << r.framesRun << " frames: " << r.realTime << " s real, " << r.gameTime << " s game time\n";

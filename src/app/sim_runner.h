@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "app/problem.h"
 #include "engine/core/load_error.h"
 
 namespace engine {
@@ -45,7 +46,8 @@ struct SimOptions {
 /// What a run did.
 struct SimResult {
   bool ok = false;
-  std::vector<engine::LoadError> errors;  ///< load faults or bad watch names, when not ok
+  std::vector<engine::LoadError> errors;  ///< faults in files: scenes, assets, the input script
+  std::vector<Problem> problems;          ///< faults of the run: options, watches, the window, the trace
   int framesRun = 0;
   double realTime = 0;
   double gameTime = 0;
@@ -69,7 +71,7 @@ class RunHost {
   /// After each frame's watches are sampled; `last` when the run ends after it. False ends the run.
   virtual bool AfterFrame(engine::World& world, bool last) = 0;
   /// Problems the host met during the run (a screenshot that could not be saved), reported with the rest.
-  virtual std::vector<engine::LoadError> Problems() const { return {}; }
+  virtual std::vector<Problem> Problems() const { return {}; }
 };
 
 /// The assets folder to use when none is given.

@@ -125,9 +125,10 @@ TEST(Sim, RefusesADeltaThatIsNotAPositiveFiniteSecondOrLess) {
     const railshot::SimResult result = railshot::RunSim(o);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.framesRun, 0);
-    ASSERT_EQ(result.errors.size(), 1u);
-    EXPECT_EQ(result.errors[0].ToString().rfind("--dt: out of range (more than 0, at most 1): ", 0), 0u)
-        << result.errors[0].ToString();
+    EXPECT_TRUE(result.errors.empty());
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].ToString().rfind("--dt: out of range (more than 0, at most 1): ", 0), 0u)
+        << result.problems[0].ToString();
   }
 }
 
@@ -183,8 +184,8 @@ TEST(SimTrace, AWriteThatFailsEndsTheRunWithTheReason) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(result.ok);
   EXPECT_LT(result.framesRun, 100);  // it stopped at the failed write, not at the end
-  ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(result.errors[0].ToString(), "--trace: cannot write the trace: " + trace + ": File too large");
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].ToString(), "--trace: cannot write the trace: " + trace + ": File too large");
   EXPECT_LE(std::filesystem::file_size(trace), kLimit);
 }
 
@@ -237,18 +238,18 @@ TEST(InputScript, EachBadLineIsReportedOnOneLineWithItsLineAndColumn) {
     std::vector<std::string> says;  // each after "FILE:"
   };
   const Case cases[] = {
-      {"frames_out_of_order", {"4: out of order: \"frame\" 20 after \"frame\" 30 on line 3"}},
-      {"t_out_of_order", {"7: out of order: \"t\" 0.75 after \"t\" 1.5 on line 5"}},
+      {"frames_out_of_order", {"4: /frame: out of order: \"frame\" 20 after \"frame\" 30 on line 3"}},
+      {"t_out_of_order", {"7: /t: out of order: \"t\" 0.75 after \"t\" 1.5 on line 5"}},
       {"syntax_error",
        {"2:23: syntax error while parsing object separator - unexpected string literal; expected ':'",
         "3:46: syntax error while parsing object key - unexpected '}'; expected string literal",
         "4:52: syntax error while parsing value - invalid string: missing closing quote"}},
       {"bad_deltas",
-       {"3: \"dt\" is real seconds, more than 0 and at most 1, not 0",
-        "4: \"dt\" is real seconds, more than 0 and at most 1, not 1.5",
-        "6: another \"dt\" for frame 4 (the first is on line 5)",
-        "7: out of order: \"frame\" 3 after \"frame\" 4 on line 5",
-        "8: \"dt\" lines give the frame they belong to, not a time"}},
+       {"3: /dt: \"dt\" is real seconds, more than 0 and at most 1, not 0",
+        "4: /dt: \"dt\" is real seconds, more than 0 and at most 1, not 1.5",
+        "6: /frame: another \"dt\" for frame 4 (the first is on line 5)",
+        "7: /frame: out of order: \"frame\" 3 after \"frame\" 4 on line 5",
+        "8: /t: \"dt\" lines give the frame they belong to, not a time"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -40,77 +40,69 @@ bool ParseTransformProperty(const std::string& property, AnimationTrack& track) 
 
 // A property track names a registered type; a fresh instance (constructor defaults, no world) answers
 // whether that type is Animatable and has the property, so a misspelt name is found when the clip loads.
-void CheckPropertyTrack(AnimAssetFile& in, const std::string& at, AnimationTrack& track) {
+void CheckPropertyTrack(JsonObjectReader& in, AnimationTrack& track) {
   track.type = Registry::Instance().Find(track.component);
   if (!track.type) {
-    in.Error(at + "/component", "unknown component type \"" + track.component +
-                                    "\" (a clip drives \"transform\" or a registered Animatable type)");
+    in.Error("/component", "unknown component type \"" + track.component +
+                               "\" (a clip drives \"transform\" or a registered Animatable type)");
     return;
   }
   const std::unique_ptr<Component> probe = track.type->Create();
   const auto* animatable = dynamic_cast<const Animatable*>(probe.get());
   float value = 0;
   if (!animatable) {
-    in.Error(at + "/component", track.component + " has no animated properties");
+    in.Error("/component", track.component + " has no animated properties");
   } else if (!animatable->GetAnimatedFloat(track.property, value)) {
-    in.Error(at + "/property", track.component + " has no animated property \"" + track.property + "\"");
+    in.Error("/property", track.component + " has no animated property \"" + track.property + "\"");
   }
 }
 
-void ReadTrack(AnimAssetFile& in, const Json& j, const std::string& at, std::vector<AnimationTrack>& out) {
-  if (!in.ExpectObject(j, at, "a track { \"path\", \"component\", \"property\", \"curve\" }",
-                       {"path", "component", "property", "curve"}))
-    return;
+void ReadTrack(AnimAssetFile& file, const Json& j, const std::string& at, std::vector<AnimationTrack>& out) {
+  JsonObjectReader in(file, j, at, "a track", "{ \"path\", \"component\", \"property\", \"curve\" }");
+  if (!in.IsObject()) return;
   AnimationTrack track;
-  bool ok = in.ReadOptional(j, at, "path", track.path);
-  for (const char* key : {"component", "property", "curve"}) {
-    if (!j.contains(key)) {
-      in.Error(at, std::string("a track needs \"") + key + "\"");
-      ok = false;
-    }
-  }
-  if (!ok) return;
-  ok = in.Read(j["component"], at + "/component", track.component) && ok;
-  ok = in.Read(j["property"], at + "/property", track.property) && ok;
-  ok = in.Read(j["curve"], at + "/curve", track.curve) && ok;
+  bool ok = in.Read("path", track.path);
+  ok = in.Require("component", track.component) && ok;
+  ok = in.Require("property", track.property) && ok;
+  ok = in.Require("curve", track.curve) && ok;
   if (!ok) return;
   if (track.component == "transform") {
     if (!ParseTransformProperty(track.property, track)) {
-      in.Error(at + "/property",
+      in.Error("/property",
                "a transform track drives localPosition, localScale or localEulerAngles ."
                "x, .y or .z, not \"" +
                    track.property + "\"");
       return;
     }
   } else {
-    CheckPropertyTrack(in, at, track);
+    CheckPropertyTrack(in, track);
   }
   out.push_back(std::move(track));
 }
 
-void ReadEvent(AnimAssetFile& in, const Json& j, const std::string& at, std::vector<AnimationEvent>& out) {
-  if (!in.ExpectObject(j, at, "an event { \"time\", \"function\", \"args\" }", {"time", "function", "args"}))
-    return;
+// An event's time, kept to be checked against the clip's length once that is known.
+struct EventTime {
+  std::string path;
+  float time;
+};
+
+void ReadEvent(AnimAssetFile& file, const Json& j, const std::string& at, std::vector<AnimationEvent>& out,
+               std::vector<EventTime>& times) {
+  JsonObjectReader in(file, j, at, "an event", "{ \"time\", \"function\", \"args\" }");
+  if (!in.IsObject()) return;
   AnimationEvent event;
-  bool ok = true;
-  for (const char* key : {"time", "function"}) {
-    if (!j.contains(key)) {
-      in.Error(at, std::string("an event needs \"") + key + "\"");
-      ok = false;
-    }
-  }
-  if (!ok) return;
-  ok = in.Read(j["time"], at + "/time", event.time) && ok;
-  ok = in.Read(j["function"], at + "/function", event.function) && ok;
+  const bool timeOk = in.Require("time", event.time);
+  if (timeOk) times.push_back({in.PathOf("time"), event.time});
+  bool ok = in.Require("function", event.function) && timeOk;
   if (ok && event.function.empty()) {
-    in.Error(at + "/function", "an event names the operation it calls");
+    in.Error("/function", "an event names the operation it calls");
     ok = false;
   }
-  if (j.contains("args")) {
-    if (j["args"].is_array()) {
-      event.args = j["args"];
+  if (const Json* args = in.Get("args")) {
+    if (args->is_array()) {
+      event.args = *args;
     } else {
-      in.Error(at + "/args", "expected a list of arguments, got " + j["args"].dump());
+      in.Error("/args", "expected a list of arguments, got " + ShownJson(*args));
       ok = false;
     }
   }
@@ -120,7 +112,7 @@ void ReadEvent(AnimAssetFile& in, const Json& j, const std::string& at, std::vec
 }  // namespace
 
 const AssetKind& AnimationClip::Kind() {
-  static const AssetKind kind{"animation clip", &LoadClipAsset};
+  static const AssetKind kind{"animation clip", &LoadClipAsset, {"length", "loop", "tracks", "events"}};
   return kind;
 }
 
@@ -129,52 +121,43 @@ const AssetKind& AnimationClip::Kind() {
 
 std::shared_ptr<const AnimationClip> AnimationClip::Load(const Json& doc, const std::string& file,
                                                          std::vector<LoadError>& errors) {
-  AnimAssetFile in(file, errors);
-  if (!in.ExpectObject(doc, "", "a clip { \"length\", \"loop\", \"tracks\", \"events\" }",
-                       {"length", "loop", "tracks", "events"}))
-    return nullptr;
+  AnimAssetFile reader(file, errors);
   auto clip = std::make_shared<AnimationClip>();
   clip->file_ = file;
-  in.ReadOptional(doc, "", "loop", clip->loop_);
-  for (const char* key : {"tracks", "events"}) {
-    if (doc.contains(key) && !doc[key].is_array())
-      in.Error(AnimAssetFile::Key(key), std::string("\"") + key + "\" is a list");
-  }
-  if (doc.contains("tracks") && doc["tracks"].is_array()) {
-    const Json& tracks = doc["tracks"];
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-      ReadTrack(in, tracks[i], "/tracks" + IndexSuffix(i), clip->tracks_);
-  }
-  if (doc.contains("events") && doc["events"].is_array()) {
-    const Json& events = doc["events"];
-    for (std::size_t i = 0; i < events.size(); ++i)
-      ReadEvent(in, events[i], "/events" + IndexSuffix(i), clip->events_);
-  }
+  {
+    JsonObjectReader in(reader, doc, "", "a clip", "{ \"length\", \"loop\", \"tracks\", \"events\" }");
+    if (!in.IsObject()) return nullptr;
+    in.Read("loop", clip->loop_);
+    if (const Json* tracks = in.List("tracks")) {
+      for (std::size_t i = 0; i < tracks->size(); ++i)
+        ReadTrack(reader, (*tracks)[i], "/tracks" + IndexSuffix(i), clip->tracks_);
+    }
+    std::vector<EventTime> times;
+    if (const Json* events = in.List("events")) {
+      for (std::size_t i = 0; i < events->size(); ++i)
+        ReadEvent(reader, (*events)[i], "/events" + IndexSuffix(i), clip->events_, times);
+    }
 
-  float last = 0;
-  for (const AnimationTrack& t : clip->tracks_) {
-    if (!t.curve.Keys().empty()) last = std::max(last, t.curve.Keys().back().time);
-  }
-  for (const AnimationEvent& e : clip->events_) last = std::max(last, e.time);
-  clip->length_ = last;
-  if (doc.contains("length") && in.Read(doc["length"], "/length", clip->length_) && clip->length_ < 0) {
-    in.Error("/length", "a clip's length is not negative");
-  }
-  if (doc.contains("events") && doc["events"].is_array()) {
+    float last = 0;
+    for (const AnimationTrack& t : clip->tracks_) {
+      if (!t.curve.Keys().empty()) last = std::max(last, t.curve.Keys().back().time);
+    }
+    for (const AnimationEvent& e : clip->events_) last = std::max(last, e.time);
+    clip->length_ = last;
+    if (in.Read("length", clip->length_) && clip->length_ < 0) {
+      in.Error("/length", "a clip's length is not negative");
+    }
     // Checked against the final length; an event past the end would never be crossed.
-    for (std::size_t i = 0; i < doc["events"].size(); ++i) {
-      const Json& e = doc["events"][i];
-      if (!e.is_object() || !e.contains("time") || !e["time"].is_number()) continue;
-      const double t = e["time"].get<double>();
-      if (t < 0 || t > clip->length_) {
-        in.Error("/events" + IndexSuffix(i) + "/time",
-                 "an event time lies in [0, length] (length " + FloatJson(clip->length_).dump() + ")");
+    for (const EventTime& t : times) {
+      if (t.time < 0 || t.time > clip->length_) {
+        reader.Error(t.path,
+                     "an event time lies in [0, length] (length " + FloatJson(clip->length_).dump() + ")");
       }
     }
   }
   std::stable_sort(clip->events_.begin(), clip->events_.end(),
                    [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-  if (!in.Ok()) return nullptr;
+  if (!reader.Ok()) return nullptr;
   return clip;
 }
 

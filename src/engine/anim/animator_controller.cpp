@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/anim/anim_asset_file.h"
+#include "engine/scene/asset_reader.h"
 
 namespace engine {
 namespace {
@@ -41,114 +42,109 @@ class ClipCache {
   std::map<std::string, std::shared_ptr<const AnimationClip>> clips_;
 };
 
-void ReadState(AnimAssetFile& in, ClipCache& clips, const std::string& name, const Json& j,
+void ReadState(AnimAssetFile& file, ClipCache& clips, const std::string& name, const Json& j,
                const std::string& at, AnimatorState& state) {
   state.name = name;
-  if (name == "any") in.Error(at, "\"any\" stands for every state in transitions and cannot name one");
-  if (name.empty()) in.Error(at, "a state needs a name");
-  if (!in.ExpectObject(j, at, "a state { \"clip\", \"speed\", \"loop\" }", {"clip", "speed", "loop"})) return;
-  if (in.ReadOptional(j, at, "clip", state.clipName) && !state.clipName.empty()) {
-    state.clip = clips.Get(state.clipName, at + "/clip");
+  if (name == "any") file.Error(at, "\"any\" stands for every state in transitions and cannot name one");
+  if (name.empty()) file.Error(at, "a state needs a name");
+  JsonObjectReader in(file, j, at, "a state", "{ \"clip\", \"speed\", \"loop\" }");
+  if (in.Read("clip", state.clipName) && !state.clipName.empty()) {
+    state.clip = clips.Get(state.clipName, in.PathOf("clip"));
   }
-  if (in.ReadOptional(j, at, "speed", state.speed) && state.speed < 0) {
-    in.Error(at + "/speed", "a state's speed is not negative");
+  if (in.Read("speed", state.speed) && state.speed < 0) {
+    in.Error("/speed", "a state's speed is not negative");
   }
-  if (j.contains("loop")) {
-    bool loop = false;
-    if (in.Read(j["loop"], at + "/loop", loop)) state.loop = loop;
+  bool loop = false;
+  if (in.Has("loop") && in.Read("loop", loop)) state.loop = loop;
+}
+
+void ReadTransition(AnimAssetFile& file, const AnimatorController& controller, const Json& j,
+                    const std::string& at, AnimatorTransition& t) {
+  JsonObjectReader in(file, j, at, "a transition", "{ \"from\", \"to\", \"trigger\", \"exitTime\" }");
+  if (!in.IsObject()) return;
+  std::string from = "any", to, trigger;
+  if (in.Read("from", from) && from != "any") {
+    t.from = controller.FindState(from);
+    if (t.from < 0) in.Error("/from", "no state \"" + from + "\" (or \"any\")");
+  }
+  if (in.Require("to", to)) {
+    t.to = controller.FindState(to);
+    if (t.to < 0) in.Error("/to", "no state \"" + to + "\"");
+  }
+  if (in.Has("trigger") && in.Read("trigger", trigger)) {
+    t.trigger = controller.FindTrigger(trigger);
+    if (t.trigger < 0) in.Error("/trigger", "no trigger \"" + trigger + "\" in \"triggers\"");
+  }
+  if (in.Has("exitTime") && in.Read("exitTime", t.exitTime) && t.exitTime < 0) {
+    in.Error("/exitTime", "an exit time is not negative");
+  }
+  if (!in.Has("trigger") && !in.Has("exitTime")) {
+    in.Error("", "a transition goes on a \"trigger\", after an \"exitTime\", or both");
   }
 }
 
 }  // namespace
 
 const AssetKind& AnimatorController::Kind() {
-  static const AssetKind kind{"animation controller", &LoadControllerAsset};
+  static const AssetKind kind{
+      "animation controller", &LoadControllerAsset, {"states", "defaultState", "triggers", "transitions"}};
   return kind;
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const Json& doc, const std::string& file,
                                                                    std::vector<LoadError>& errors) {
-  AnimAssetFile in(file, errors);
-  if (!in.ExpectObject(doc, "",
-                       "a controller { \"states\", \"defaultState\", \"triggers\", \"transitions\" }",
-                       {"states", "defaultState", "triggers", "transitions"}))
-    return nullptr;
+  AnimAssetFile reader(file, errors);
+  JsonObjectReader in(reader, doc, "", "a controller",
+                      "{ \"states\", \"defaultState\", \"triggers\", \"transitions\" }");
+  if (!in.IsObject()) return nullptr;
   auto controller = std::make_shared<AnimatorController>();
   controller->file_ = file;
-  ClipCache clips(in);
+  ClipCache clips(reader);
 
-  if (!doc.contains("states") || !doc["states"].is_object() || doc["states"].empty()) {
-    in.Error(doc.contains("states") ? "/states" : "",
-             "a controller needs \"states\": { \"NAME\": { \"clip\": ... }, ... } with at least one state");
-  } else {
-    for (auto it = doc["states"].begin(); it != doc["states"].end(); ++it) {
-      AnimatorState state;
-      ReadState(in, clips, it.key(), it.value(), "/states" + AnimAssetFile::Key(it.key()), state);
-      controller->states_.push_back(std::move(state));
+  if (const Json* states = in.Require("states")) {
+    JsonObjectReader byName(reader, *states, "/states", "states by name",
+                            "{ \"NAME\": { \"clip\": ... }, ... }");
+    if (byName.IsObject() && byName.Members().empty())
+      byName.Error("", "a controller needs at least one state");
+    for (const auto& [name, state] : byName.Members()) {
+      AnimatorState s;
+      ReadState(reader, clips, name, state, byName.PathOf(name), s);
+      controller->states_.push_back(std::move(s));
     }
   }
 
-  if (doc.contains("triggers")) {
-    const Json& list = doc["triggers"];
-    if (!list.is_array()) in.Error("/triggers", "\"triggers\" is a list of names");
-    for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
+  if (const Json* list = in.List("triggers")) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
       const std::string at = "/triggers" + IndexSuffix(i);
       std::string name;
-      if (!in.Read(list[i], at, name)) continue;
+      if (!ReadValue(reader, (*list)[i], at, name)) continue;
       if (name.empty() || controller->FindTrigger(name) >= 0) {
-        in.Error(at, "trigger names are unique and not empty");
+        reader.Error(at, "trigger names are unique and not empty");
         continue;
       }
       controller->triggers_.push_back(std::move(name));
     }
   }
 
-  if (doc.contains("defaultState")) {
-    std::string name;
-    if (in.Read(doc["defaultState"], "/defaultState", name)) {
-      controller->defaultState_ = controller->FindState(name);
-      if (controller->defaultState_ < 0) {
-        in.Error("/defaultState", "no state \"" + name + "\"");
-        controller->defaultState_ = 0;
-      }
+  std::string defaultName;
+  if (in.Has("defaultState") && in.Read("defaultState", defaultName)) {
+    controller->defaultState_ = controller->FindState(defaultName);
+    if (controller->defaultState_ < 0) {
+      in.Error("/defaultState", "no state \"" + defaultName + "\"");
+      controller->defaultState_ = 0;
     }
   }
 
-  if (doc.contains("transitions")) {
-    const Json& list = doc["transitions"];
-    if (!list.is_array()) in.Error("/transitions", "\"transitions\" is a list");
-    for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
-      const std::string at = "/transitions" + IndexSuffix(i);
-      const Json& j = list[i];
-      if (!in.ExpectObject(j, at, "a transition { \"from\", \"to\", \"trigger\", \"exitTime\" }",
-                           {"from", "to", "trigger", "exitTime"}))
-        continue;
+  if (const Json* list = in.List("transitions")) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
       AnimatorTransition t;
-      std::string from = "any", to, trigger;
-      if (!j.contains("to")) in.Error(at, "a transition needs \"to\"");
-      if (in.ReadOptional(j, at, "from", from) && from != "any") {
-        t.from = controller->FindState(from);
-        if (t.from < 0) in.Error(at + "/from", "no state \"" + from + "\" (or \"any\")");
-      }
-      if (j.contains("to") && in.Read(j["to"], at + "/to", to)) {
-        t.to = controller->FindState(to);
-        if (t.to < 0) in.Error(at + "/to", "no state \"" + to + "\"");
-      }
-      if (j.contains("trigger") && in.Read(j["trigger"], at + "/trigger", trigger)) {
-        t.trigger = controller->FindTrigger(trigger);
-        if (t.trigger < 0) in.Error(at + "/trigger", "no trigger \"" + trigger + "\" in \"triggers\"");
-      }
-      if (in.ReadOptional(j, at, "exitTime", t.exitTime) && j.contains("exitTime") && t.exitTime < 0) {
-        in.Error(at + "/exitTime", "an exit time is not negative");
-      }
-      if (!j.contains("trigger") && !j.contains("exitTime")) {
-        in.Error(at, "a transition goes on a \"trigger\", after an \"exitTime\", or both");
-      }
-      controller->transitions_.push_back(t);
+      ReadTransition(reader, *controller, (*list)[i], "/transitions" + IndexSuffix(i), t);
+      if ((*list)[i].is_object()) controller->transitions_.push_back(t);
     }
   }
 
-  if (!in.Ok()) return nullptr;
+  in.Finish();
+  if (!reader.Ok()) return nullptr;
   return controller;
 }
 
@@ -167,7 +163,7 @@ int AnimatorController::FindTrigger(std::string_view name) const {
 }
 
 const AssetKind& AnimatorOverride::Kind() {
-  static const AssetKind kind{"animator override", &LoadOverrideAsset};
+  static const AssetKind kind{"animator override", &LoadOverrideAsset, {"controller", "clips"}};
   return kind;
 }
 
@@ -178,42 +174,44 @@ const AssetKind& AnimatorOverride::Kind() {
 
 std::shared_ptr<const AnimatorOverride> AnimatorOverride::Load(const Json& doc, const std::string& file,
                                                                std::vector<LoadError>& errors) {
-  AnimAssetFile in(file, errors);
-  if (!in.ExpectObject(doc, "", "an override { \"controller\", \"clips\" }", {"controller", "clips"}))
-    return nullptr;
+  AnimAssetFile reader(file, errors);
+  JsonObjectReader in(reader, doc, "", "an override", "{ \"controller\", \"clips\" }");
+  if (!in.IsObject()) return nullptr;
+  // Both keys are taken before the controller is read: an override refused for its controller still has
+  // its unknown keys told.
+  const Json* clipsJson = in.Get("clips");
   std::string controllerName;
-  if (!doc.contains("controller")) {
-    in.Error("", "an override names the \"controller\" whose clips it replaces");
-    return nullptr;
-  }
-  if (!in.Read(doc["controller"], "/controller", controllerName)) return nullptr;
+  if (!in.Require("controller", controllerName)) return nullptr;
   auto base = std::static_pointer_cast<const AnimatorController>(
-      in.LoadBeside(controllerName, AnimatorController::Kind(), "/controller"));
+      reader.LoadBeside(controllerName, AnimatorController::Kind(), "/controller"));
   if (!base) return nullptr;
 
   auto controller = std::make_shared<AnimatorController>(*base);
-  if (doc.contains("clips")) {
-    const Json& clipsJson = doc["clips"];
-    if (!clipsJson.is_object())
-      in.Error("/clips", "\"clips\" maps a clip name of the controller to another clip");
-    ClipCache clips(in);
-    for (auto it = clipsJson.begin(); clipsJson.is_object() && it != clipsJson.end(); ++it) {
-      const std::string at = "/clips" + AnimAssetFile::Key(it.key());
+  if (clipsJson) {
+    JsonObjectReader replacements(reader, *clipsJson, "/clips", "clip replacements",
+                                  "{ \"CLIP\": \"OTHER_CLIP\", ... } of the controller's clips");
+    ClipCache clips(reader);
+    for (const auto& [name, value] : replacements.Members()) {
+      const std::string at = replacements.PathOf(name);
       std::string replacement;
-      if (!in.Read(it.value(), at, replacement)) continue;
+      if (!ReadValue(reader, value, at, replacement)) continue;
       bool used = false;
-      for (AnimatorState& state : controller->states_) used = used || state.clipName == it.key();
+      for (AnimatorState& state : controller->states_) used = used || state.clipName == name;
       if (!used) {
-        in.Error(at, "controller \"" + controllerName + "\" plays no clip \"" + it.key() + "\"");
+        std::string message = "controller \"" + controllerName + "\" plays no clip \"";
+        message += name;
+        message += '"';
+        reader.Error(at, std::move(message));
         continue;
       }
       std::shared_ptr<const AnimationClip> clip = clips.Get(replacement, at);
       for (AnimatorState& state : controller->states_) {
-        if (state.clipName == it.key()) state.clip = clip;
+        if (state.clipName == name) state.clip = clip;
       }
     }
   }
-  if (!in.Ok()) return nullptr;
+  in.Finish();
+  if (!reader.Ok()) return nullptr;
   auto result = std::make_shared<AnimatorOverride>();
   result->controller_ = std::move(controller);
   return result;

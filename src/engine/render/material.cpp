@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "engine/scene/asset_reader.h"
+#include "engine/scene/json_source.h"
+
 namespace engine {
 
 namespace {
@@ -23,31 +26,27 @@ const AssetKind& Material::Kind() {
 // Known from the start, so that a material named where another kind of asset is expected is told as one.
 [[maybe_unused]] static const bool kMaterialKindKnown = RegisterAssetKind(Material::Kind());
 
-bool Material::Read(const Json& doc, Material& out,
-                    const std::function<void(std::string suffix, std::string message)>& fail) {
-  if (!doc.is_object()) {
-    fail("", "a material is an object of property values, such as { \"_Color\": [1, 1, 1, 1] }, got " +
-                 doc.dump());
-    return false;
-  }
+bool Material::Read(const Json& doc, Material& out, FieldContext& context) {
+  // The keys are property names: any name is one, and only the values can be wrong.
+  JsonObjectReader in(context, doc, "", "a material",
+                      "of property values, such as { \"_Color\": [1, 1, 1, 1], \"_Shininess\": 24 }");
+  if (!in.IsObject()) return false;
   bool ok = true;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const std::string suffix = "/" + it.key();
-    const Json& v = it.value();
+  for (const auto& [name, v] : in.Members()) {
     if (v.is_number()) {
       const float f = v.get<float>();
       if (!std::isfinite(f)) {
-        fail(suffix, "a material number is finite");
+        in.Error("/" + EscapeJsonPathKey(name), "a material number is finite");
         ok = false;
         continue;
       }
-      out.SetFloat(it.key(), f);
+      out.SetFloat(name, f);
     } else if (v.is_array() && v.size() == 4 &&
                std::all_of(v.begin(), v.end(), [](const Json& c) { return c.is_number(); })) {
-      out.SetColor(it.key(),
-                   Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()});
+      out.SetColor(name, Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()});
     } else {
-      fail(suffix, "a material property is a colour [r, g, b, a] or a number, got " + v.dump());
+      in.Error("/" + EscapeJsonPathKey(name),
+               "a material property is a colour [r, g, b, a] or a number, got " + ShownJson(v));
       ok = false;
     }
   }
@@ -57,10 +56,8 @@ bool Material::Read(const Json& doc, Material& out,
 std::shared_ptr<const Material> Material::Load(const Json& doc, const std::string& file,
                                                std::vector<LoadError>& errors) {
   auto material = std::make_shared<Material>();
-  const bool ok = Read(doc, *material, [&](std::string suffix, std::string message) {
-    errors.push_back({file, suffix, "", "", "", std::move(message)});
-  });
-  if (!ok) return nullptr;
+  AssetReader reader(file, errors, "a material file");
+  if (!Read(doc, *material, reader)) return nullptr;
   return material;
 }
 
@@ -112,10 +109,7 @@ bool FieldTraits<MaterialRef>::Set(MaterialRef& v, const Json& j, FieldContext& 
     return true;
   }
   auto inline_material = std::make_shared<Material>();
-  const bool ok = Material::Read(j, *inline_material, [&ctx](std::string suffix, std::string message) {
-    ctx.Fail(std::move(message), suffix);
-  });
-  if (!ok) return false;
+  if (!Material::Read(j, *inline_material, ctx)) return false;
   v = {"", std::move(inline_material)};
   return true;
 }

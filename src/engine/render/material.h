@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +23,9 @@ class Material {
   /// Builds a material from a file's JSON; problems go to `errors` and the result is null.
   static std::shared_ptr<const Material> Load(const Json& doc, const std::string& file,
                                               std::vector<LoadError>& errors);
-  /// Reads the property values of `doc` into `out`; each problem is passed to `fail` with its JSON path
-  /// suffix. Returns true when there was none.
-  static bool Read(const Json& doc, Material& out,
-                   const std::function<void(std::string suffix, std::string message)>& fail);
+  /// Reads the property values of `doc` (a file's, or a scene's inline material) into `out`; each problem
+  /// is reported through `context` at its JSON path. Returns true when there was none.
+  static bool Read(const Json& doc, Material& out, FieldContext& context);
 
   /// The colour under `name`, else its default: white for "_Color", mid grey for "_SpecColor", clear
   /// black for "_Emission" and any other name.

@@ -38,7 +38,14 @@ bool RegisterAssetKind(const AssetKind& kind) {
   return true;
 }
 
+bool AssetKind::Owns(const Json& doc) const {
+  if (!doc.is_object()) return false;
+  return std::any_of(keys.begin(), keys.end(), [&doc](std::string_view k) { return doc.contains(k); });
+}
+
 const AssetKind* RecogniseAssetKind(const Json& doc, const std::string& file, const AssetKind& expected) {
+  // A material takes any key with a number: a clip whose track list is a number would pass for one.
+  if (expected.Owns(doc)) return nullptr;
   // Trying a kind may read the files it names, and those may be of the wrong kind too (an override that
   // names itself as its controller): only the outermost file is recognised, so the trial always ends.
   static thread_local bool recognising = false;

@@ -51,13 +51,20 @@ struct AssetKind {
   /// Builds the asset from its file's JSON; reports problems into `errors` and returns null on failure.
   std::shared_ptr<const void> (*load)(const Json& doc, const std::string& file,
                                       std::vector<LoadError>& errors);
+  /// The top-level keys that only files of this kind hold: a file with one of them is of this kind, however
+  /// broken. None for a kind whose keys are free names (a material's are property names).
+  std::vector<std::string_view> keys = {};
+
+  /// Whether `doc` holds one of `keys`.
+  bool Owns(const Json& doc) const;
 };
 
 /// Makes `kind` known to RecogniseAssetKind; each asset class registers its kind once, at start-up (the
 /// return value lets that be a namespace-scope initialiser).
 bool RegisterAssetKind(const AssetKind& kind);
 /// The registered kind other than `expected` that `doc`, read from `file`, is a sound asset of, or null:
-/// a file named where another kind is expected is then told as such rather than picked apart.
+/// a file named where another kind is expected is then told as such rather than picked apart. A file
+/// holding a key of `expected`'s own is a broken file of that kind, never another kind.
 const AssetKind* RecogniseAssetKind(const Json& doc, const std::string& file, const AssetKind& expected);
 /// "expects a material, anim/health_hit is an animation clip".
 std::string WrongAssetKindMessage(const AssetKind& expected, const AssetKind& actual, std::string_view name);

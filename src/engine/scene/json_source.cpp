@@ -1,5 +1,5 @@
 // JSON parsing for scene data through a reader of our own: it builds the tree in one pass, finds keys given
-// twice, bounds the nesting and knows where in the text each problem is. Reading files is file_io's.
+// twice, bounds the nesting and knows where in the text each problem is. Reading files is the asset reader's.
 #include "engine/scene/json_source.h"
 
 #include <fmt/core.h>
@@ -9,8 +9,6 @@
 #include <iterator>
 #include <unordered_set>
 #include <utility>
-
-#include "engine/core/file_io.h"
 
 namespace engine {
 namespace {
@@ -325,15 +323,6 @@ bool ParseJsonText(const std::string& file, const std::string& text, Json& out,
   if (!parsed || !reader.Ok()) return false;
   out = std::move(reader.Result());
   return true;
-}
-
-bool ParseJsonFile(const std::string& file, Json& out, std::vector<LoadError>& errors) {
-  FileRead read = ReadRegularFile(file, kAssetFileCap);
-  if (!read.Ok()) {
-    errors.push_back({file, "", "", "", "", "cannot read the file: " + read.error});
-    return false;
-  }
-  return ParseJsonText(file, read.text, out, errors);
 }
 
 std::string EscapeJsonPathKey(std::string_view key) {

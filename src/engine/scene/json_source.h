@@ -1,5 +1,5 @@
-// Reading JSON scene data: safe whole-file reads, comments, byte-order marks, duplicate keys, where each
-// syntax error is, and messages that stay on one line. What the data means is the loader's to judge.
+// Parsing JSON asset text: comments, byte-order marks, duplicate keys, where each syntax error is, and
+// messages that stay on one line. Reading files and what the data means are the asset reader's.
 #pragma once
 
 #include <string>
@@ -21,9 +21,6 @@ inline constexpr int kMaxJsonDepth = 200;
 /// and returns false, leaving `out` alone.
 bool ParseJsonText(const std::string& file, const std::string& text, Json& out,
                    std::vector<LoadError>& errors);
-/// Reads a file (a regular file of at most kAssetFileCap bytes) and parses it; anything else is an error
-/// naming the file and why.
-bool ParseJsonFile(const std::string& file, Json& out, std::vector<LoadError>& errors);
 
 /// A key as it appears in a JSON path, with '~' and '/' escaped ("a/b" becomes "a~1b").
 std::string EscapeJsonPathKey(std::string_view key);

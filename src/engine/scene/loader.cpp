@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/core/world.h"
+#include "engine/scene/asset_reader.h"
 #include "engine/scene/json_source.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
@@ -79,18 +80,17 @@ class Build final : public FieldContext, public Validation {
 
   void BuildRoots(const Json& doc, const std::string& file) {
     startErrors_ = errors_.size();
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-      Report({file, "", nullptr, "", ""}, "a scene file holds { \"objects\": [ ... ] }");
-      return;
+    // The file's own keys are read, and reported, before any object moves the location on.
+    loc_ = {file, "", nullptr, "", ""};
+    const Json* list = nullptr;
+    {
+      JsonObjectReader in(*this, doc, "", "a scene file", "{ \"objects\": [ ... ] }");
+      list = in.List("objects", true);
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-      if (it.key() != "objects")
-        Report({file, "/" + Escape(it.key()), nullptr, "", ""}, "unknown key " + Quote(it.key()));
-    }
-    const Json& list = doc["objects"];
+    if (!list) return;
     std::set<std::string> names;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      GameObject* o = BuildObject(list[i], file, "/objects/" + std::to_string(i), nullptr, names);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      GameObject* o = BuildObject((*list)[i], file, "/objects/" + std::to_string(i), nullptr, names);
       if (o) roots.push_back(o);
     }
   }
@@ -98,7 +98,8 @@ class Build final : public FieldContext, public Validation {
   GameObject* BuildTemplateRoot(const ObjectTemplate& tpl) {
     startErrors_ = errors_.size();
     std::set<std::string> names;
-    GameObject* o = BuildObject(tpl.Root(), tpl.File(), "", nullptr, names);
+    GameObject* o =
+        BuildObject(tpl.Root(), tpl.File(), std::string(ObjectTemplate::kRootPath), nullptr, names);
     if (o) roots.push_back(o);
     return o;
   }
@@ -385,7 +386,8 @@ class Build final : public FieldContext, public Validation {
     // The template's own objects report problems in the template file; the instance's keys in this one.
     templateStack_.push_back(name);
     std::set<std::string> noNames;
-    GameObject* o = BuildObject(tpl->Root(), tpl->File(), "", parent, noNames);
+    GameObject* o =
+        BuildObject(tpl->Root(), tpl->File(), std::string(ObjectTemplate::kRootPath), parent, noNames);
     templateStack_.pop_back();
     if (!o) return nullptr;
     if (j.contains("name")) {
@@ -536,15 +538,10 @@ std::shared_ptr<const void> SceneLoader::FindAsset(const std::string& name, cons
   }
   AssetFailure failure;
   std::shared_ptr<const void> asset;
-  const std::string file = world_.AssetsDir() + "/" + name + ".json";
-  Json doc;
   if (!IsSafeAssetName(name)) {
     failure.errors.push_back({world_.AssetsDir() + "/", "", "", "", "", "bad asset name " + Quote(name)});
-  } else if (ParseJsonFile(file, doc, failure.errors)) {
-    asset = kind.load(doc, file, failure.errors);
-    if (!asset) failure.other = RecogniseAssetKind(doc, file, kind);
-    if (!asset && failure.errors.empty())
-      failure.errors.push_back({file, "", "", "", "", std::string("not a valid ") + kind.name});
+  } else {
+    asset = LoadAssetFile(world_.AssetsDir() + "/" + name + ".json", kind, failure.errors, &failure.other);
   }
   if (asset) {
     assets_.emplace(key, asset);
@@ -562,7 +559,7 @@ std::shared_ptr<const void> SceneLoader::FindAsset(const std::string& name, cons
 bool SceneLoader::LoadScene(const std::string& file, std::vector<LoadError>& errors) {
   Json doc;
   const std::size_t before = errors.size();
-  if (!ParseJsonFile(file, doc, errors)) return false;
+  if (!AssetReader(file, errors).Parse(doc)) return false;
   Build build(*this, errors);
   build.BuildRoots(doc, file);
   build.Finish();
@@ -586,11 +583,18 @@ bool SceneLoader::IsTemplateFile(const std::string& file) const {
 bool SceneLoader::Check(const std::string& file, std::vector<LoadError>& errors) {
   Json doc;
   const std::size_t before = errors.size();
-  if (!ParseJsonFile(file, doc, errors)) return false;
+  if (!AssetReader(file, errors).Parse(doc)) return false;
   Build build(*this, errors);
   build.BuildRoots(doc, file);
   build.Finish();
   build.CheckWhole(file, !IsTemplateFile(file));
+  return errors.size() == before;
+}
+
+bool SceneLoader::CheckTemplateFile(const std::string& file, std::vector<LoadError>& errors) {
+  const std::size_t before = errors.size();
+  const std::unique_ptr<ObjectTemplate> tpl = ObjectTemplate::Read(file, file, errors);
+  if (tpl) CheckTemplate(*tpl, errors);
   return errors.size() == before;
 }
 

@@ -36,6 +36,8 @@ class SceneLoader {
   bool Check(const std::string& file, std::vector<LoadError>& errors);
   /// True when `file` lies under the templates folder.
   bool IsTemplateFile(const std::string& file) const;
+  /// Reads and builds a template file (of one root object) and throws the result away.
+  bool CheckTemplateFile(const std::string& file, std::vector<LoadError>& errors);
   /// Builds a template into the live scene at a world placement; the copy's creation hooks run at once.
   GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation, Transform* parent);
   /// Builds a template once to find its faults (cached on the template).

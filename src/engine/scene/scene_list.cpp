@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "engine/core/file_io.h"
-#include "engine/scene/json_source.h"
+#include <filesystem>
+
+#include "engine/core/printable_text.h"
+#include "engine/scene/asset_reader.h"
 
 namespace engine {
 
@@ -29,31 +31,39 @@ bool IsSafeAssetName(std::string_view name) {
 }
 
 bool SceneList::Load(const std::string& assetsDir, std::vector<LoadError>& errors) {
-  dir_ = assetsDir;
+  return Read(assetsDir + "/scenes.json", assetsDir, errors);
+}
+
+bool SceneList::LoadFile(const std::string& file, std::vector<LoadError>& errors) {
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  return Read(file, folder.empty() ? "." : folder, errors);
+}
+
+bool SceneList::Read(const std::string& file, const std::string& dir, std::vector<LoadError>& errors) {
+  dir_ = dir;
+  file_ = file;
   names_.clear();
-  const std::string file = assetsDir + "/scenes.json";
+  AssetReader reader(file, errors);
   Json doc;
-  if (!ParseJsonFile(file, doc, errors)) return false;
-  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1) {
-    errors.push_back({file, "", "", "", "", "expected { \"scenes\": [names...] }"});
-    return false;
-  }
-  bool ok = true;
-  const Json& list = doc["scenes"];
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!list[i].is_string() || !IsSafeAssetName(list[i].get_ref<const std::string&>())) {
-      errors.push_back({file, "/scenes/" + std::to_string(i), "", "", "",
-                        "expected a scene name (a file under scenes/ without .json), got " + list[i].dump()});
-      ok = false;
-      continue;
+  if (!reader.Parse(doc)) return false;
+  JsonObjectReader in(reader, doc, "", "the scene list", "{ \"scenes\": [names...] }");
+  if (const Json* list = in.List("scenes", true)) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const Json& name = (*list)[i];
+      if (!name.is_string() || !IsSafeAssetName(name.get_ref<const std::string&>())) {
+        reader.Error("/scenes" + IndexSuffix(i),
+                     "expected a scene name (a file under scenes/ without .json), got " + ShownJson(name));
+        continue;
+      }
+      names_.push_back(name.get<std::string>());
     }
-    names_.push_back(list[i].get<std::string>());
   }
-  return ok;
+  in.Finish();
+  return reader.Ok();
 }
 
 bool SceneList::CheckFiles(std::vector<LoadError>& errors) const {
-  const std::string file = dir_ + "/scenes.json";
+  const std::string& file = file_;
   bool ok = true;
   for (std::size_t i = 0; i < names_.size(); ++i) {
     struct stat st {};
@@ -80,21 +90,32 @@ std::string SceneList::FileOf(std::string_view name) const {
 }
 
 bool LayerTable::Load(const std::string& assetsDir, std::vector<LoadError>& errors) {
-  const std::string file = assetsDir + "/layers.json";
-  FileRead read = ReadRegularFile(file, kAssetFileCap);
-  if (read.status == FileRead::Status::kMissing) return true;  // optional: only "Default" then
-  if (!read.Ok()) {
-    errors.push_back({file, "", "", "", "", "cannot read the file: " + read.error});
-    return false;
-  }
+  return Read(assetsDir + "/layers.json", true, errors);
+}
+
+bool LayerTable::LoadFile(const std::string& file, std::vector<LoadError>& errors) {
+  return Read(file, false, errors);
+}
+
+bool LayerTable::Read(const std::string& file, bool optional, std::vector<LoadError>& errors) {
+  AssetReader reader(file, errors);
   Json doc;
-  if (!ParseJsonText(file, read.text, doc, errors)) return false;
-  if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array() || doc["layers"].size() > 32) {
-    errors.push_back({file, "", "", "", "", "expected { \"layers\": [up to 32 names] }"});
+  bool absent = false;
+  if (!reader.Parse(doc, optional ? &absent : nullptr)) return absent;  // without the file: only "Default"
+  JsonObjectReader in(reader, doc, "", "a layer table", "{ \"layers\": [up to 32 names] }");
+  const Json* list = in.List("layers", true);
+  in.Finish();
+  if (!list) return false;
+  if (list->size() > 32) {
+    reader.Error("/layers", "at most 32 layers are named, not " + std::to_string(list->size()));
     return false;
   }
-  names_.clear();
-  for (const Json& n : doc["layers"]) names_.push_back(n.is_string() ? n.get<std::string>() : std::string());
+  std::vector<std::string> names(list->size());
+  // An empty name leaves a layer unnamed, as the engine's own unused layers are.
+  for (std::size_t i = 0; i < list->size(); ++i)
+    ReadValue(reader, (*list)[i], "/layers" + IndexSuffix(i), names[i]);
+  if (!reader.Ok()) return false;
+  names_ = std::move(names);
   return true;
 }
 

@@ -15,6 +15,8 @@ class SceneList {
  public:
   /// Reads `assetsDir`/scenes.json; problems are appended to `errors` (a missing file is one).
   bool Load(const std::string& assetsDir, std::vector<LoadError>& errors);
+  /// Reads a scene list of any name; the scenes it lists are looked for beside it, under scenes/.
+  bool LoadFile(const std::string& file, std::vector<LoadError>& errors);
   /// Reports every listed scene without a file under scenes/ (a check for level designers: a run finds it
   /// only when it reaches that scene).
   bool CheckFiles(std::vector<LoadError>& errors) const;
@@ -28,7 +30,10 @@ class SceneList {
   std::string FileOf(std::string_view name) const;
 
  private:
+  bool Read(const std::string& file, const std::string& dir, std::vector<LoadError>& errors);
+
   std::string dir_;
+  std::string file_;
   std::vector<std::string> names_;
 };
 
@@ -37,11 +42,15 @@ class LayerTable {
  public:
   /// Reads `assetsDir`/layers.json if present; without it only "Default" (0) is named.
   bool Load(const std::string& assetsDir, std::vector<LoadError>& errors);
+  /// Reads a layer table of any name; a missing file is a problem here.
+  bool LoadFile(const std::string& file, std::vector<LoadError>& errors);
   /// The index of a layer name, or -1.
   int IndexOf(std::string_view name) const;
   const std::vector<std::string>& Names() const { return names_; }
 
  private:
+  bool Read(const std::string& file, bool optional, std::vector<LoadError>& errors);
+
   std::vector<std::string> names_{"Default"};
 };
 

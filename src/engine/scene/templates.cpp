@@ -2,10 +2,35 @@
 // Whether a template's content is valid is found when the loader builds it.
 #include "engine/scene/templates.h"
 
-#include "engine/scene/json_source.h"
+#include "engine/core/printable_text.h"
+#include "engine/scene/asset_reader.h"
 #include "engine/scene/scene_list.h"
 
 namespace engine {
+
+std::unique_ptr<ObjectTemplate> ObjectTemplate::Read(const std::string& name, const std::string& file,
+                                                     std::vector<LoadError>& errors) {
+  AssetReader reader(file, errors);
+  Json doc;
+  if (!reader.Parse(doc)) return nullptr;
+  JsonObjectReader in(reader, doc, "", "a template file", "{ \"objects\": [ one root object ] }");
+  const Json* list = in.List("objects", true);
+  in.Finish();
+  if (!list) return nullptr;
+  if (list->size() != 1) {
+    reader.Error("/objects", "a template file holds one root object, not " + std::to_string(list->size()));
+    return nullptr;
+  }
+  if (!(*list)[0].is_object()) {
+    reader.Error(std::string(kRootPath), "expected an object description, got " + ShownJson((*list)[0]));
+    return nullptr;
+  }
+  auto tpl = std::unique_ptr<ObjectTemplate>(new ObjectTemplate());
+  tpl->name_ = name;
+  tpl->file_ = file;
+  tpl->root_ = std::move(doc["objects"][0]);
+  return tpl;
+}
 
 ObjectTemplate* TemplateLibrary::Get(const std::string& name, std::vector<LoadError>& errors) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second.get();
@@ -14,22 +39,12 @@ ObjectTemplate* TemplateLibrary::Get(const std::string& name, std::vector<LoadEr
     return nullptr;
   }
   std::vector<LoadError> found;
-  const std::string file = dir_ + "/" + name + ".json";
-  Json doc;
   if (!IsSafeAssetName(name)) {
     found.push_back({dir_ + "/", "", "", "", "",
                      "bad template name " + QuoteText(name) + ": use letters, digits, '_', '-' and '/'"});
-  } else if (ParseJsonFile(file, doc, found)) {
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() ||
-        doc["objects"].size() != 1 || !doc["objects"][0].is_object()) {
-      found.push_back({file, "", "", "", "", "a template file holds { \"objects\": [ one root object ] }"});
-    } else {
-      auto tpl = std::make_unique<ObjectTemplate>();
-      tpl->name_ = name;
-      tpl->file_ = file;
-      tpl->root_ = std::move(doc["objects"][0]);
-      return cache_.emplace(name, std::move(tpl)).first->second.get();
-    }
+  } else if (std::unique_ptr<ObjectTemplate> tpl =
+                 ObjectTemplate::Read(name, dir_ + "/" + name + ".json", found)) {
+    return cache_.emplace(name, std::move(tpl)).first->second.get();
   }
   errors.insert(errors.end(), found.begin(), found.end());
   failures_.emplace(name, std::move(found));

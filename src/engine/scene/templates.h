@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/json.h"
@@ -15,14 +16,22 @@ namespace engine {
 /// One parsed template file: a single root object description.
 class ObjectTemplate {
  public:
+  /// The JSON path of the root object in a template file, where the paths of its problems start.
+  static constexpr std::string_view kRootPath = "/objects/0";
+
+  /// Reads the template file `file` under the name `name`; null with the reasons appended to `errors`.
+  static std::unique_ptr<ObjectTemplate> Read(const std::string& name, const std::string& file,
+                                              std::vector<LoadError>& errors);
+
   const std::string& Name() const { return name_; }
   const std::string& File() const { return file_; }
   /// The root object's JSON, as in a scene file's "objects" entry.
   const Json& Root() const { return root_; }
 
  private:
-  friend class TemplateLibrary;
   friend class SceneLoader;
+  ObjectTemplate() = default;
+
   std::string name_;
   std::string file_;
   Json root_;

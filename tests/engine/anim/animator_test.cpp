@@ -14,7 +14,7 @@
 #include "engine/anim/animatable.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/core/world.h"
-#include "engine/scene/json_source.h"
+#include "engine/scene/asset_reader.h"
 #include "engine/scene/registry.h"
 #include "support/test_world.h"
 
@@ -311,7 +311,7 @@ TEST_F(AnimatorTest, ClipDrivesOnlyItsOwnAxes) {
   std::vector<engine::LoadError> errors;
   engine::Json doc;
   const std::string file = test::Fixture("anim/assets/anim/tilt.json");
-  ASSERT_TRUE(engine::ParseJsonFile(file, doc, errors));
+  ASSERT_TRUE(engine::AssetReader(file, errors).Parse(doc));
   auto clip = engine::AnimationClip::Load(doc, file, errors);
   ASSERT_TRUE(clip) << errors.front().ToString();
   engine::GameObject& o = w_->CreateObject("Tilted");

@@ -8,7 +8,7 @@
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
-#include "engine/scene/json_source.h"
+#include "engine/scene/asset_reader.h"
 #include "support/test_world.h"
 
 namespace {
@@ -113,12 +113,12 @@ TEST_F(MaterialScene, BadMaterialsAreReportedWithTheirPlace) {
   EXPECT_FALSE(w_.Load("bad_materials"));
   const std::string errors = w_.Errors();
   const char* expected[] = {
-      "materials/nowhere.json",                      // missing file
-      "bad_values.json: /_Color",                    // three numbers are no colour
-      "bad_values.json: /_Shininess",                // a string is no number
-      "a material is an object of property values",  // a list is no material
-      "/objects/3/components/0/material/_Color",     // inline values have the scene path
-      "teapot",                                      // the mesh is an enumeration
+      "materials/nowhere.json",                   // missing file
+      "bad_values.json: /_Color",                 // three numbers are no colour
+      "bad_values.json: /_Shininess",             // a string is no number
+      "expected a material of property values",   // a list is no material
+      "/objects/3/components/0/material/_Color",  // inline values have the scene path
+      "teapot",                                   // the mesh is an enumeration
   };
   for (const char* e : expected) EXPECT_NE(errors.find(e), std::string::npos) << e << " not in:\n" << errors;
 }
@@ -132,7 +132,7 @@ TEST(MaterialFiles, EveryGameMaterialLoads) {
     ++count;
     std::vector<engine::LoadError> errors;
     engine::Json doc;
-    ASSERT_TRUE(engine::ParseJsonFile(entry.path().string(), doc, errors)) << entry.path();
+    ASSERT_TRUE(engine::AssetReader(entry.path().string(), errors).Parse(doc)) << entry.path();
     EXPECT_NE(Material::Load(doc, entry.path().string(), errors), nullptr) << entry.path();
     for (const auto& e : errors) ADD_FAILURE() << e.ToString();
   }

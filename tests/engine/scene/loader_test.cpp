@@ -92,8 +92,9 @@ TEST_F(Loader, MalformedFilesReportEveryProblemWhereItIs) {
         {"/objects/0/set/Probe.nonesuch", "/P1", "nonesuch", "Probe has no field \"nonesuch\""},
         {"/objects/0/set/Probe", "/P1", "", "expected \"CHILD_PATH:Type.field\""},
         {"/objects/0/set/Second:Probe._ticks", "/P1/Second", "_ticks", "cannot be set by scene data"},
-        {"/components/0/count", "/B", "count", "expected an integer, got \"many\""},
-        {"/children/0/template", "/L", "", "template \"loop\" contains itself"}}},
+        // In a template's own file, paths start at its one root object.
+        {"/objects/0/components/0/count", "/B", "count", "expected an integer, got \"many\""},
+        {"/objects/0/children/0/template", "/L", "", "template \"loop\" contains itself"}}},
       // The second of two equal keys is refused where it stands, not quietly taken over the first.
       {"duplicate_keys.json",
        {{"/objects/0/name", "", "", "the key \"name\" is given twice in this object", 4, 43},
@@ -382,7 +383,7 @@ TEST(LoaderSceneList, ADamagedListIsShownWhenANameIsLookedUp) {
   };
   const Case cases[] = {
       {R"({ "scenes": ["main" "level1"] })", "scenes.json:1:21: syntax error while parsing array"},
-      {R"({ "scenes": "main" })", "scenes.json: expected { \"scenes\": [names...] }"},
+      {R"({ "scenes": "main" })", "scenes.json: /scenes: expected a list, got \"main\""},
       {R"({ "scenes": ["main", "../level1"] })", "scenes.json: /scenes/1: expected a scene name"},
       {R"({ "scenes": ["main"], "scenes": ["level1"] })",
        "scenes.json:1:23: /scenes: the key \"scenes\" is given twice"},
@@ -706,7 +707,7 @@ TEST(LoaderText, DamagedVariantsOfAGoodFileAreRefusedWithOneLineMessagesOrLoad) 
     for (const auto& e : errors) {
       ExpectOneLine(e);
       // Where: a line and column in the text, or a JSON path in the tree (or the whole file's shape).
-      EXPECT_TRUE(e.line > 0 || !e.jsonPath.empty() || e.message.rfind("a scene file holds", 0) == 0)
+      EXPECT_TRUE(e.line > 0 || !e.jsonPath.empty() || e.message.find("a scene file") != std::string::npos)
           << e.ToString();
     }
   }
