@@ -54,7 +54,7 @@ Transform* AimIK::AimedTransform() const {
 
 void AimIK::Solve() {
   Transform* aim = AimedTransform();
-  if (!aim || weight <= 0) return;
+  if (!aim || weight <= 0 || Normalize(axis) == kZero) return;
   for (const Ref<Transform>& b : bones) {
     if (!b) return;
   }
@@ -68,8 +68,7 @@ void AimIK::Solve() {
     for (std::size_t i = 0; i < bones.size(); ++i) {
       Transform& bone = *bones[i];
       const Vec3 aimPosition = aim->Position();
-      const Vec3 aimed = Normalize(aim->Rotation() * axis);
-      if (aimed == kZero) return;
+      const Vec3 aimed = aim->Rotation() * Normalize(axis);
       // The point of the aim ray as far out as the target: turning it onto the target about this bone
       // swings the ray through the target; for the aim transform itself that is exact.
       const Vec3 onRay = aimPosition + aimed * Distance(aimPosition, goal);

@@ -21,9 +21,11 @@ class AimIK : public IkSolver {
 
   /// The point the axis turns to (used when no target transform is set).
   void SetTarget(Vec3 position) { target = position; }
+  /// The target point as last set.
   Vec3 Target() const { return target; }
   /// How much of the aim is applied, clamped to [0, 1]; 0 leaves the pose as it is.
   void SetWeight(float w) { weight = Clamp01(w); }
+  /// The weight now (a fade may be moving it).
   float Weight() const { return weight; }
   /// The transform whose axis is aimed (a weapon's aim transform); none aims the last bone.
   void SetAimTransform(Transform* t) { aimTransform = t; }

@@ -19,11 +19,13 @@ class LimbIK : public IkSolver {
 
   /// The point the end reaches for (used when no target transform is set).
   void SetTarget(Vec3 position) { target = position; }
+  /// The target point as last set.
   Vec3 Target() const { return target; }
   /// Reach for this transform's position (and rotation, by rotationWeight) instead; null: the target point.
   void SetTargetTransform(Transform* t) { targetTransform = t; }
   /// How much of the reach is applied, clamped to [0, 1]; 0 leaves the pose as it is.
   void SetWeight(float w) { weight = Clamp01(w); }
+  /// The weight now (a fade may be moving it).
   float Weight() const { return weight; }
   /// The first bone (a shoulder or a hip); its position does not move when the limb solves.
   Transform* UpperBone() const { return upper.Get(); }

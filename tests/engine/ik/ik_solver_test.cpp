@@ -120,4 +120,13 @@ TEST_F(IkSolverTest, PoseComesBackWhenTheOwnerStopsSolving) {
   EXPECT_EQ(engine::IkPoseRestore::Pending(w_.world()), 0u);
 }
 
+TEST_F(IkSolverTest, TurnsLeftOnADeactivatedObjectStillComeBack) {
+  // Deactivating the still arm drops its own restore with its routines; the restore that the other solvers of
+  // the world scheduled gives its bones back all the same.
+  w_.Step(3);
+  w_.Get("/StillArm").SetActive(false);
+  w_.Step();
+  EXPECT_LT(engine::Distance(At("/StillArm/Upper/Lower/End"), {2, 0, 10}), 1e-5f);
+}
+
 }  // namespace
