@@ -3,6 +3,7 @@
 #include "engine/world/register_engine.h"
 
 #include "engine/anim/anim_register.h"
+#include "engine/ik/ik_register.h"
 #include "engine/physics/physics_register.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_register.h"
@@ -14,6 +15,7 @@ namespace engine {
 void RegisterEngineComponents(Registry& registry) {
   RegisterUiComponents(registry);
   RegisterAnimComponents(registry);
+  RegisterIkComponents(registry);
   registry.Register<Camera>("Camera");
   RegisterPhysicsComponents(registry);
   RegisterRenderComponents(registry);
