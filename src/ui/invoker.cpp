@@ -27,7 +27,9 @@ Invoker::InvokableItem::InvokableItem(Invokable f, float delaySeconds, const eng
 
 Invoker& Invoker::Instance(engine::World& world) {
   if (!instance_) {
-    engine::GameObject& o = world.CreateObject("_TavrelInvoker");
+    // A helper, not a game object: it keeps its plain name and takes none of the scene's run-time numbers,
+    // whenever a screen first needs it.
+    engine::GameObject& o = world.CreateHelperObject("_TavrelInvoker");
     instance_ = &o.AddComponent<Invoker>();
   }
   return *instance_;

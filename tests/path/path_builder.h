@@ -21,9 +21,18 @@ struct PointDef {
   engine::Vec3 prevHandle{0, 0, -1};
 };
 
+/// An object under `name` as a scene file would have it: CreateObject adds the run-time number, which a laid
+/// out path does not carry.
+inline engine::GameObject& AddObject(engine::World& w, const std::string& name,
+                                     engine::Transform* parent = nullptr) {
+  engine::GameObject& o = w.CreateObject(name, parent);
+  o.SetName(name);
+  return o;
+}
+
 inline engine::Transform& AddHandle(engine::World& w, engine::GameObject& point, const char* name,
                                     engine::Vec3 offset) {
-  engine::GameObject& h = w.CreateObject(name, &point.transform());
+  engine::GameObject& h = AddObject(w, name, &point.transform());
   h.AddComponent<railshot::BSPath::ControlPoint>();
   h.transform().SetLocalPosition(offset);
   return h.transform();
@@ -33,14 +42,14 @@ inline engine::Transform& AddHandle(engine::World& w, engine::GameObject& point,
 /// in.
 inline railshot::Path& BuildPath(engine::World& w, const std::vector<PointDef>& defs,
                                  const std::string& name = "Path") {
-  engine::GameObject& root = w.CreateObject(name);
+  engine::GameObject& root = AddObject(w, name);
   auto& path = root.AddComponent<railshot::Path>();
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const PointDef& s = defs[i];
     std::string pointName =
         "P";  // built up in steps: g++ 12 misreads "P" + to_string(i) under -O2 (-Wrestrict)
     pointName += std::to_string(i);
-    engine::GameObject& o = w.CreateObject(pointName, &root.transform());
+    engine::GameObject& o = AddObject(w, pointName, &root.transform());
     o.transform().SetLocalPosition(s.position);
     auto& point = o.AddComponent<railshot::PathPoint>();
     point.nextPointType = s.next;

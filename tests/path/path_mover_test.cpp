@@ -214,6 +214,8 @@ TEST_F(PathMoverTest, StopKeepsTheDistanceAndARestartAcceleratesFromRest) {
 TEST_F(PathMoverTest, TraceNamesTheMoverAtEachPointAndAtTheEnd) {
   std::ostringstream out;
   w_->trace().SetOutput(&out);
+  // Made at run time after the line's 13 objects (root, 4 points, 8 handles): the trace names it by its
+  // run-time name.
   auto& m = AddMover(line_, "Runner");
   m.speed = m._curSpeed = 60;
   m.StartMove();
@@ -230,9 +232,9 @@ TEST_F(PathMoverTest, TraceNamesTheMoverAtEachPointAndAtTheEnd) {
     }
   }
   EXPECT_EQ(events, (std::vector<engine::Json>{
-                        engine::Json::parse(R"({"ev": "path.point", "mover": "/Runner", "id": 1})"),
-                        engine::Json::parse(R"({"ev": "path.point", "mover": "/Runner", "id": 2})"),
-                        engine::Json::parse(R"({"ev": "path.end", "mover": "/Runner"})")}));
+                        engine::Json::parse(R"({"ev": "path.point", "mover": "/Runner#14", "id": 1})"),
+                        engine::Json::parse(R"({"ev": "path.point", "mover": "/Runner#14", "id": 2})"),
+                        engine::Json::parse(R"({"ev": "path.end", "mover": "/Runner#14"})")}));
   w_->trace().SetOutput(nullptr);
 }
 

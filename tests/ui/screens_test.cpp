@@ -151,6 +151,9 @@ TEST_F(Screens, DelayedCallsRunInOrderOnRealTimeAndChainedOnesWaitAnUpdate) {
   // Scheduled while game time is still 0: due `delay` seconds after the start of the application.
   railshot::Invoker::InvokeDelayed(w_.world(), railshot::Invokable::Bind<&Calls::First>(&calls), 0.05f);
   railshot::Invoker::InvokeDelayed(w_.world(), railshot::Invokable::Bind<&Calls::Second>(&calls), 0.05f);
+  // The invoker's object is a helper: its path stays plain, and it took none of the scene's run-time numbers.
+  EXPECT_NE(w_->Find("/_TavrelInvoker"), nullptr);
+  EXPECT_EQ(w_->CreateObject("Shot").Name(), "Shot#1");
   w_->time().SetScale(0);
   w_.Step(2);  // created now; its first update comes with the next frame's start
   EXPECT_TRUE(calls.log.empty());

@@ -61,6 +61,7 @@ void World::StepLoadScene() {
   FreeRemoved();
 
   ++sceneSerial_;
+  runTimeObjects_ = 0;
   currentIndex_ = index;
   currentName_ = name;
   trace_.Event("scene.load", [&](Json& j) {
@@ -75,6 +76,34 @@ void World::StepLoadScene() {
 // ---- objects ----
 
 GameObject& World::CreateObject(std::string name, Transform* parent) {
+  return NewObject(NextRunTimeName(name, parent), parent);
+}
+
+GameObject& World::CreateHelperObject(std::string name) { return NewObject(std::move(name), nullptr); }
+
+std::string World::NextRunTimeName(std::string_view base, const Transform* parent) {
+  // Within a scene the numbers alone keep run-time names apart, and file names never hold '#'; only an
+  // object that outlived an earlier scene's load (kept, or made while that scene was going) can hold one.
+  auto taken = [&](const std::string& candidate) {
+    if (parent) {
+      for (const Transform* t : parent->Children()) {
+        if (t->gameObject().Name() == candidate) return true;
+      }
+      return false;
+    }
+    for (const GameObject* r : roots_) {
+      if (r->Name() == candidate) return true;
+    }
+    return false;
+  };
+  std::string name;
+  do {
+    name = std::string(base) + "#" + std::to_string(++runTimeObjects_);
+  } while (taken(name));
+  return name;
+}
+
+GameObject& World::NewObject(std::string name, Transform* parent) {
   auto owned = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* o = owned.get();
   std::vector<std::unique_ptr<GameObject>> list;

@@ -90,9 +90,15 @@ class World {
   const ObjectTemplate* FindTemplate(const std::string& name);
 
   // Objects.
-  /// Creates an empty object in the current scene (under `parent` if given); hooks follow AddComponent.
+  /// Creates an empty object in the current scene (under `parent` if given), named `name#N` with the
+  /// scene's next run-time number (see NextRunTimeName); hooks follow AddComponent.
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-  /// Instantiates a template at a world placement; the copy's creation hooks run at once.
+  /// Creates an engine helper's root object (one per scene at most, such as the invoker's) under its plain
+  /// `name`: it takes no run-time number, so the game's numbering never depends on when a helper is first
+  /// needed, and the helper's path stays the same in every scene.
+  GameObject& CreateHelperObject(std::string name);
+  /// Instantiates a template at a world placement, its root named `root#N` with the scene's next run-time
+  /// number (its other objects keep their names); the copy's creation hooks run at once.
   GameObject* Instantiate(const ObjectTemplate& tpl, Vec3 position, Quat rotation,
                           Transform* parent = nullptr);
   /// Removes an object and its subtree at the end of this frame, or at the first end of frame after
@@ -142,6 +148,11 @@ class World {
   /// The disable hook and the routines dropped, for a component leaving the scene's active set.
   void Sleep(Component* component);
   int CurrentScene() const { return sceneSerial_; }
+  /// The name of the next object created at run time from `base`: `base#N`, where N counts this scene's
+  /// run-time objects from 1 (each scene load starts again at 1). A number whose name an object already
+  /// holds under `parent` (the roots for null), one carried over from an earlier scene, is passed over, so
+  /// that no two siblings share a path.
+  std::string NextRunTimeName(std::string_view base, const Transform* parent);
 
  private:
   struct PendingRemoval {
@@ -165,6 +176,7 @@ class World {
   void DestroyTree(GameObject* object);
   void FreeRemoved();
   void AddObject(std::unique_ptr<GameObject> object);
+  GameObject& NewObject(std::string name, Transform* parent);
 
   std::string assetsDir_;
   std::unique_ptr<Clock> clock_;
@@ -197,6 +209,7 @@ class World {
   std::string quitReason_;
   std::vector<LoadError> loadErrors_;
   int sceneSerial_ = 0;
+  int runTimeObjects_ = 0;  // numbers handed out by NextRunTimeName in this scene
   int currentIndex_ = -1;
   std::string currentName_;
 };

@@ -621,6 +621,8 @@ GameObject* SceneLoader::Instantiate(const ObjectTemplate& tpl, Vec3 position, Q
   build.Finish();
   RS_ASSERT(errors.empty() && root, "a template that passed its check failed to build");
   if (!errors.empty() || !root) return nullptr;
+  // Named before it joins the world, so that its creation hooks already see its run-time name.
+  root->SetName(world_.NextRunTimeName(root->Name(), parent));
   const World::Placement place{position, rotation};
   world_.Commit(build.roots, std::move(build.objects), parent, &place);
   return root;

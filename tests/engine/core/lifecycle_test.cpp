@@ -124,7 +124,7 @@ TEST_F(Lifecycle, SceneLoadsRemoveEverythingButPersistentObjectsAndLeaveNoStatic
   }
   ASSERT_TRUE(w_.Load(test::Fixture("engine/empty.json")));
   EXPECT_EQ(test::Probe::OnStatic.Count(), 1u);
-  EXPECT_NE(w_->Find("/Keeper"), nullptr);
+  EXPECT_NE(w_->Find("/Keeper#1"), nullptr);
   EXPECT_EQ(w_->Find("/A"), nullptr);
 }
 

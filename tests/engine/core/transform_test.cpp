@@ -61,11 +61,11 @@ TEST(Transform, ReparentingKeepsWorldPlacementOrLocalValues) {
       EXPECT_TRUE(ApproxEqual(c.transform().LocalPosition(), {1, 0, 0}));
       EXPECT_TRUE(ApproxEqual(c.transform().Position(), {0, 0, 4}));
     }
-    EXPECT_EQ(c.transform().Path(), "/B/C");
-    EXPECT_EQ(w->Find("/B/C"), &c);
-    EXPECT_EQ(w->Find("/A/C"), nullptr);
+    EXPECT_EQ(c.transform().Path(), "/B#2/C#3");
+    EXPECT_EQ(w->Find("/B#2/C#3"), &c);
+    EXPECT_EQ(w->Find("/A#1/C#3"), nullptr);
     c.transform().SetParent(nullptr);
-    EXPECT_EQ(w->Find("/C"), &c);
+    EXPECT_EQ(w->Find("/C#3"), &c);
     EXPECT_EQ(c.transform().SiblingIndex(), 2);
   }
 }
@@ -75,10 +75,10 @@ TEST(Transform, RelativeFindWalksDownAndUp) {
   auto& a = w->CreateObject("A");
   auto& b = w->CreateObject("B", &a.transform());
   auto& c = w->CreateObject("C", &b.transform());
-  EXPECT_EQ(a.transform().Find("B/C"), &c.transform());
+  EXPECT_EQ(a.transform().Find("B#2/C#3"), &c.transform());
   EXPECT_EQ(c.transform().Find("../.."), &a.transform());
-  EXPECT_EQ(c.transform().Find("../C"), &c.transform());
-  EXPECT_EQ(a.transform().Find("B/X"), nullptr);
+  EXPECT_EQ(c.transform().Find("../C#3"), &c.transform());
+  EXPECT_EQ(a.transform().Find("B#2/X"), nullptr);
   EXPECT_EQ(a.transform().Find("../.."), nullptr);
 }
 

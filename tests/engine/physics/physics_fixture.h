@@ -23,10 +23,12 @@ class PhysicsTest : public ::testing::Test {
 
   engine::PhysicsWorld& physics() { return w_->physics(); }
 
-  /// An inactive object at a world position; call SetActive(true) once its parts are on it.
+  /// An inactive object at a world position, under `name` as a scene file would have it (without the
+  /// run-time number); call SetActive(true) once its parts are on it.
   engine::GameObject& Object(const char* name, engine::Vec3 position, int layer = 0,
                              engine::GameObject* parent = nullptr) {
     engine::GameObject& o = w_->CreateObject(name, parent ? &parent->transform() : nullptr);
+    o.SetName(name);
     o.SetActive(false);
     o.transform().SetPosition(position);
     o.SetLayer(layer);

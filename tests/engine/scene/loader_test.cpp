@@ -208,7 +208,7 @@ TEST_F(Loader, InstantiatingATemplateRunsItsCreationAtOnce) {
   EXPECT_EQ(test::ProbeLog(),
             (std::vector<std::string>{"pair:Awake", "pair:OnEnable", "second:Awake", "second:OnEnable"}));
   EXPECT_TRUE(engine::ApproxEqual(o->transform().Position(), {0, 0, 10}));
-  EXPECT_TRUE(engine::ApproxEqual(w_.Get("/Pair/Second").transform().Position(), {0, 1, 10}));
+  EXPECT_TRUE(engine::ApproxEqual(w_.Get("/Pair#1/Second").transform().Position(), {0, 1, 10}));
   EXPECT_EQ(w_->FindTemplate("broken"), nullptr);
   EXPECT_EQ(w_->FindTemplate("../escape"), nullptr);
 }
