@@ -19,7 +19,7 @@
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/store/data_dir.h"
 #include "support/command_line.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
 

@@ -25,7 +25,7 @@
 #include "engine/store/data_dir.h"
 #include "engine/store/settings.h"
 #include "support/env_override.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
 #include "support/unprivileged.h"
