@@ -30,6 +30,7 @@
 #include "player/player_inertia.h"
 #include "player/player_path_mover.h"
 #include "player/player_weapon_controller.h"
+#include "sound/sound_manager.h"
 #include "timing/time_slower.h"
 #include "ui/animated_ui_panel.h"
 #include "ui/invoker.h"
@@ -89,6 +90,7 @@ void RegisterGameComponents(engine::Registry& registry) {
   // Destruction and effects.
   registry.Register<Glass>("Glass");
   registry.Register<Particles>("Particles");
+  registry.Register<SoundManager>("SoundManager");
 }
 
 }  // namespace railshot

@@ -200,7 +200,7 @@ void Player::Die() {
   if (_animator) _animator->Die();
   if (auto* figure = GetComponentInChildren<engine::FigureRenderer>()) figure->SetMaterial(_deadMaterial);
   Actions::ActionController::Instance()->EndAction(false);
-  if (Particles* particles = Particles::Instance()) particles->BarrelExplosion(Position());
+  if (Particles* particles = Particles::Instance()) particles->Death(Position());
   Game::Instance()->LoseGame();
 }
 

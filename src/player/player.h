@@ -55,6 +55,8 @@ class Player : public engine::Component {
   float Speed() const;
   PlayerPathMover* PathMover() const { return _pathMover.Get(); }
   bool Alive() const { return _alive; }
+  /// True from 0.5 s of real time after an encounter's start until its end: taps then fire.
+  bool IsReadyToShoot() const { return _readyToShoot; }
 
  private:
   void Game_OnStartGameAction();
