@@ -183,7 +183,10 @@ void Player::Shoot(engine::Vec2 inputPosition, bool ignoreCoolDown) {
 void Player::BulletHit(float damage) {
   if (!_alive) return;
   _curHp = std::clamp(_curHp - damage, 0.0f, std::numeric_limits<float>::max());
-  world().trace().Event("player.damage", [&](engine::Json& j) { j["hp"] = engine::FloatJson(_curHp); });
+  world().trace().Event("player.damage", [&](engine::Json& j) {
+    j["hp"] = engine::FloatJson(_curHp);
+    j["damage"] = engine::FloatJson(damage);
+  });
   UIController::Instance()->UpdateHp(_curHp);
   if (_curHp <= 0) Die();
 }
