@@ -5,7 +5,11 @@
 #include "camera/look_at_camera.h"
 #include "camera/player_cam.h"
 #include "camera/shake_camera.h"
+#include "destruction/barrel.h"
+#include "destruction/destroyable.h"
 #include "destruction/glass.h"
+#include "destruction/helicopter.h"
+#include "destruction/hit_explosion.h"
 #include "destruction/particles.h"
 #include "encounters/action.h"
 #include "encounters/action_controller.h"
@@ -21,6 +25,7 @@
 #include "path/path_point.h"
 #include "path/path_trigger.h"
 #include "path/smooth_path.h"
+#include "player/bullet.h"
 #include "player/joystick.h"
 #include "player/player.h"
 #include "player/player_animator.h"
@@ -81,6 +86,7 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<PlayerInertia>("PlayerInertia");
   registry.Register<PlayerFlames>("PlayerFlames");
   registry.Register<PlayerWeaponController>("PlayerWeaponController");
+  registry.Register<Bullet>("Bullet");
   registry.Register<Player>("Player");
   registry.Register<Joystick>("Joystick");
   // Camera.
@@ -90,6 +96,10 @@ void RegisterGameComponents(engine::Registry& registry) {
   // Destruction and effects.
   registry.Register<Glass>("Glass");
   registry.Register<Particles>("Particles");
+  registry.Register<HitExplosion>("HitExplosion");
+  registry.Register<Barrel, HitExplosion>("Barrel");
+  registry.Register<Helicopter, HitExplosion>("Helicopter");
+  registry.Register<Destroyable>("Destroyable");
   registry.Register<SoundManager>("SoundManager");
 }
 
