@@ -25,9 +25,10 @@ class MeshFracture : public Component {
   /// When created: becomes the instance and settles the debris layer.
   void Awake() override;
 
-  /// Replaces `object` by min(fragmentCount, maxFragments) box fragments flying apart from `hitPoint`, hides
-  /// it at once and removes it at the end of the frame. Returns the number of fragments made: 0 when the
-  /// object (or an ancestor) was broken before, or when nothing on it is drawn (it is still taken away).
+  /// Replaces `object` by fragmentCount box fragments (at least 1, at most maxFragments) flying apart from
+  /// `hitPoint`, hides it at once and removes it at the end of the frame. Returns the number of fragments
+  /// made: 0 when the object (or an ancestor) was broken before, or when nothing on it is drawn (it is still
+  /// taken away).
   int Break(GameObject& object, Vec3 hitPoint);
   /// True once `object` or an ancestor has been broken (until it is removed).
   bool Broken(const GameObject& object) const;
