@@ -1,7 +1,7 @@
 // Explosions: any hit sets a barrel off; a chain of two barrels and a helicopter explodes each prop once and
-// breaks each breakable once however many colliders and explosions reach it; enemies of an encounter that
-// has not started die and leave its list; the centre turns with the prop but does not scale; nothing goes
-// before the end of the frame.
+// breaks each breakable once however many colliders and explosions reach it; so do repeated hits on a
+// helicopter; enemies of an encounter that has not started die and leave its list; the centre turns with the
+// prop but does not scale; nothing goes before the end of the frame.
 #include "destruction/explosion.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +121,23 @@ TEST_F(Explosions, EveryExplosionAsksForItsOwnCollidersAndLeavesThoseItDidNotRea
   EXPECT_TRUE(Get<railshot::Glass>("/Pane").Broken());
   EXPECT_EQ(trace_.Count("prop.explode"), 0u);
   EXPECT_EQ(trace_.Count("prop.break"), 0u);
+}
+
+TEST_F(Explosions, AHelicopterExplodesAndBreaksOnceHoweverOftenItIsHit) {
+  railshot::Helicopter& heli = Get<railshot::Helicopter>("/Helicopter");
+  railshot::IDamagable& damagable = heli;
+  for (int i = 0; i < 3; ++i) {
+    damagable.SetHitObject(&w_.Get("/Helicopter/Tail").transform());
+    damagable.Hit(100, {0, 0, 1});
+  }
+  railshot::Explosion::HitProps(w_.world(), heli.CenterOfObject(), 2);  // both of its colliders
+  EXPECT_TRUE(heli.Exploded());
+  EXPECT_EQ(trace_.Where("prop.explode", "prop", "/Helicopter").size(), 1u);
+  const auto breaks = trace_.Where("prop.break", "prop", "/Helicopter");
+  ASSERT_EQ(breaks.size(), 1u);
+  EXPECT_EQ(breaks[0]["fragments"], 24);
+  w_.Step();
+  EXPECT_EQ(w_->Find("/Helicopter"), nullptr);
 }
 
 TEST(ExplosionCentre, TurnsWithThePropButDoesNotScale) {
