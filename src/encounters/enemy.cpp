@@ -128,6 +128,7 @@ void Enemy::Declare(engine::TypeBuilder<Enemy>& t) {
       .RS_RUNTIME(_startPosition)
       .RS_OP(StartAction)
       .RS_OP(EndAction)
+      .RS_OP(Shoot)
       .RS_OP(LookAtPlayer)
       .Check(CheckCompanions)
       .Check([](const Enemy& e, engine::Validation& v) {

@@ -70,6 +70,8 @@ class Enemy : public engine::Component, public IDamagable {
   /// figure has no bone named "Chest").
   engine::Vec3 ChestPosition() const;
 
+  /// Fires once: asks the encounter whether this shot may hurt, fires the weapon, triggers the kick.
+  void Shoot();
   /// Pushes the body part last hit along `direction` (scaled by _dieMultipleForce and 3000, as an
   /// acceleration); a part without a body of its own passes the push to the nearest body above it.
   void AddHitForce(engine::Vec3 direction);
@@ -81,7 +83,6 @@ class Enemy : public engine::Component, public IDamagable {
  private:
   engine::Routine EndActionDelay();
   engine::Routine DieRagdollFix(engine::Vec3 direction);
-  void Shoot();
   void TraceEnemy(const char* event);
 
   // Scene data.

@@ -62,7 +62,8 @@ engine::Routine EnemyAimIK::ChangeWeightsAnim(float endWeight) {
   const float start = _headIK ? _headIK->Weight() : 0.0f;
   float t = 0;
   while (true) {
-    t = engine::Clamp01(t + world().time().RealDelta() / kFadeSeconds);
+    // Sixty frames of 1/60 s make exactly one second, whatever the float sum leaves over.
+    t = engine::AdvanceProgress(t, world().time().RealDelta(), kFadeSeconds);
     const float w = start + (endWeight - start) * t;
     if (_headIK) _headIK->SetWeight(w);
     if (_rightHandIK) _rightHandIK->SetWeight(w);
