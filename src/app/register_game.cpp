@@ -14,6 +14,11 @@
 #include "encounters/action.h"
 #include "encounters/action_controller.h"
 #include "encounters/enemy.h"
+#include "encounters/enemy_aim_ik.h"
+#include "encounters/enemy_animator.h"
+#include "encounters/enemy_bullet.h"
+#include "encounters/enemy_weapon.h"
+#include "encounters/ragdoll.h"
 #include "engine/scene/registry.h"
 #include "game/debug_level_select.h"
 #include "game/game.h"
@@ -66,6 +71,11 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<PathTrigger>("PathTrigger");
   // Encounters.
   registry.Register<Enemy>("Enemy");
+  registry.Register<EnemyAimIK>("EnemyAimIK");
+  registry.Register<EnemyAnimator>("EnemyAnimator");
+  registry.Register<EnemyWeapon>("EnemyWeapon");
+  registry.Register<EnemyBullet>("EnemyBullet");
+  registry.Register<Ragdoll>("Ragdoll");
   registry.Register<Actions::Action>("Actions.Action");
   registry.Register<Actions::ActionController>("Actions.ActionController");
   registry.AddStaticEvent("Actions.ActionController.OnStartAction",
