@@ -7,6 +7,7 @@
 #include "engine/physics/physics_register.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_register.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui_register.h"
 
@@ -19,6 +20,7 @@ void RegisterEngineComponents(Registry& registry) {
   registry.Register<Camera>("Camera");
   RegisterPhysicsComponents(registry);
   RegisterRenderComponents(registry);
+  registry.Register<TrailRenderer, ObjectRenderer>("TrailRenderer");
 }
 
 }  // namespace engine
