@@ -11,6 +11,7 @@
 #include "encounters/enemy_weapon.h"
 #include "player/player_path_mover.h"
 #include "support/expect_near.h"
+#include "timing/time_slower.h"
 
 namespace {
 
@@ -68,6 +69,24 @@ TEST_F(EnemyBullets, ADamagingBulletLeadsTheRunningCharacterAndMeetsIt) {
     EXPECT_EQ(Events("player.damage")[0]["damage"], 10);
     EXPECT_TRUE(Events("effect").empty() || Events("effect").back()["kind"] == "sparks");
   }
+}
+
+TEST_F(EnemyBullets, InSlowMotionADamagingBulletIsInSightForHalfASecondFromTenUnits) {
+  railshot::TimeSlower::Instance()->StopAllRoutines();
+  w_->time().SetScale(0.2f);
+  w_->time().SetFixedStep(0.2f * 0.02f);
+  engine::Transform& muzzle = *Gun().ShootTransform();
+  Character().transform().SetPosition(muzzle.Position() +
+                                      engine::Normalize(engine::Vec3(-3, -3, -15)) * 10.0f);
+  EnemyBullet& b = Fire(true);
+  const std::string path = b.transform().Path();
+  int frames = 0;
+  while (!EndOf(path).is_object() && frames < 1000) {
+    w_.Step();
+    ++frames;
+  }
+  EXPECT_EQ(EndOf(path)["reason"], "character");
+  EXPECT_GE(frames, 30);  // frames of 1/60 s of real time
 }
 
 TEST_F(EnemyBullets, AMissTurnsThreeToFourDegreesEachWayAndIsNeverTestedEvenThroughTheCharacter) {
