@@ -3,21 +3,24 @@
 // back.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/sim_runner.h"
 #include "camera/player_cam.h"
 #include "encounters/action.h"
 #include "encounters/action_controller.h"
 #include "encounters/enemy.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "engine/render/png_image.h"
 #include "engine/scene/scene_list.h"
 #include "engine/store/pref_store.h"
-#include "path/path_point.h"
+#include "support/command_line.h"
 #include "support/fields.h"
 #include "support/test_world.h"
 #include "ui/ui_controller.h"
@@ -189,5 +192,71 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelLayout,
                          ::testing::Values(Level{"level1", {1, 2}}, Level{"level2", {2, 3, 3}},
                                            Level{"proving_ground", {2, 2, 1}}),
                          SceneName);
+
+// ---- in the window ----
+
+// The enemies' muted red as it comes out lit or in shade; neither the sky's orange, the roofs' grey nor the
+// saturated red of explosive props.
+bool EnemyRed(uint8_t r, uint8_t g, uint8_t b) {
+  return r >= 45 && g > 0.2f * r && g < 0.45f * r && b < 0.5f * r;
+}
+
+TEST(LevelViews, AFightSeenInTheWindowShowsItsEnemies) {
+  struct Case {
+    const char* scene;
+    std::size_t encounter;  // in path order
+    int enemies;
+  };
+  const Case cases[] = {{"level1", 1, 2}, {"level2", 2, 3}};
+  const std::string dir = ::testing::TempDir();
+  const std::string start = test::Fixture("game/start.input.jsonl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    // A headless run of the same frames says when the fight is on.
+    railshot::SimOptions o;
+    o.scene = c.scene;
+    o.assetsDir = test::AssetsDir();
+    o.frames = 60 * 60;
+    o.inputFile = start;
+    o.prefsFile = dir + "/level_views_prefs.json";
+    o.analyticsFile = dir + "/level_views_analytics.jsonl";
+    o.traceFile = dir + "/level_views.trace.jsonl";
+    std::remove(o.prefsFile.c_str());
+    const railshot::SimResult r = railshot::RunSim(o);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0].ToString());
+    std::vector<int> starts, ends;
+    for (const engine::Json& j : test::ReadJsonLines(o.traceFile)) {
+      if (j.contains("ev") && j["ev"] == "encounter.start") starts.push_back(j["frame"]);
+      if (j.contains("ev") && j["ev"] == "encounter.end") ends.push_back(j["frame"]);
+    }
+    ASSERT_GT(ends.size(), c.encounter);
+    const int middle = (starts[c.encounter] + ends[c.encounter]) / 2;
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string shot = dir + "/level_views_" + c.scene + ".png";
+    std::remove(o.prefsFile.c_str());
+    std::string out, err;
+    const int code =
+        test::RunCli({"play", c.scene, "--frames", std::to_string(middle), "--dt", "0.0166666666666667",
+                      "--input", start, "--screenshot", shot, "--prefs", o.prefsFile, "--settings",
+                      dir + "/level_views_settings.json", "--analytics", o.analyticsFile},
+                     &out, &err);
+    unsetenv("SDL_VIDEODRIVER");
+    if (code != 0) {
+      SKIP_WITHOUT_WINDOW(out + err);
+      FAIL() << out << err;
+    }
+    engine::RgbaImage image;
+    ASSERT_TRUE(image.ReadPng(shot)) << shot;
+    int red = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = image.At(x, y);
+        red += EnemyRed(p[0], p[1], p[2]) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(red, 400 * c.enemies) << "see " << shot;
+  }
+}
 
 }  // namespace
