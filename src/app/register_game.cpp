@@ -5,11 +5,20 @@
 #include "camera/look_at_camera.h"
 #include "camera/player_cam.h"
 #include "camera/shake_camera.h"
+#include "destruction/barrel.h"
+#include "destruction/destroyable.h"
 #include "destruction/glass.h"
+#include "destruction/helicopter.h"
+#include "destruction/hit_explosion.h"
 #include "destruction/particles.h"
 #include "encounters/action.h"
 #include "encounters/action_controller.h"
 #include "encounters/enemy.h"
+#include "encounters/enemy_aim_ik.h"
+#include "encounters/enemy_animator.h"
+#include "encounters/enemy_bullet.h"
+#include "encounters/enemy_weapon.h"
+#include "encounters/ragdoll.h"
 #include "engine/scene/registry.h"
 #include "game/debug_level_select.h"
 #include "game/game.h"
@@ -21,6 +30,7 @@
 #include "path/path_point.h"
 #include "path/path_trigger.h"
 #include "path/smooth_path.h"
+#include "player/bullet.h"
 #include "player/joystick.h"
 #include "player/player.h"
 #include "player/player_animator.h"
@@ -61,6 +71,11 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<PathTrigger>("PathTrigger");
   // Encounters.
   registry.Register<Enemy>("Enemy");
+  registry.Register<EnemyAimIK>("EnemyAimIK");
+  registry.Register<EnemyAnimator>("EnemyAnimator");
+  registry.Register<EnemyWeapon>("EnemyWeapon");
+  registry.Register<EnemyBullet>("EnemyBullet");
+  registry.Register<Ragdoll>("Ragdoll");
   registry.Register<Actions::Action>("Actions.Action");
   registry.Register<Actions::ActionController>("Actions.ActionController");
   registry.AddStaticEvent("Actions.ActionController.OnStartAction",
@@ -81,6 +96,7 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<PlayerInertia>("PlayerInertia");
   registry.Register<PlayerFlames>("PlayerFlames");
   registry.Register<PlayerWeaponController>("PlayerWeaponController");
+  registry.Register<Bullet>("Bullet");
   registry.Register<Player>("Player");
   registry.Register<Joystick>("Joystick");
   // Camera.
@@ -90,6 +106,10 @@ void RegisterGameComponents(engine::Registry& registry) {
   // Destruction and effects.
   registry.Register<Glass>("Glass");
   registry.Register<Particles>("Particles");
+  registry.Register<HitExplosion>("HitExplosion");
+  registry.Register<Barrel, HitExplosion>("Barrel");
+  registry.Register<Helicopter, HitExplosion>("Helicopter");
+  registry.Register<Destroyable>("Destroyable");
   registry.Register<SoundManager>("SoundManager");
 }
 

@@ -68,8 +68,7 @@ void Action::Start() {
 
 void Action::StartAction() {
   active = true;
-  // Every listed enemy takes part, also one that an explosion has already killed: its own death state
-  // keeps it from shooting.
+  // An enemy that an explosion has already killed ignores the start itself: it neither turns nor shoots.
   for (const engine::Ref<Enemy>& enemy : enemies) {
     if (enemy) enemy->StartAction();
   }

@@ -55,6 +55,8 @@ class Action : public engine::Component {
   float ActionTime() const { return actionTime; }
   /// True while the encounter runs.
   bool Active() const { return active; }
+  /// Every enemy the scene lists for this encounter, in its order.
+  const std::vector<engine::Ref<Enemy>>& Enemies() const { return enemies; }
   /// The enemies of this encounter that are still alive, in the order the scene lists them.
   const std::vector<engine::Ref<Enemy>>& AliveEnemies() const { return _aliveEnemies; }
   /// Character animation at the start of the encounter.

@@ -1,16 +1,19 @@
-// The shot sequence as far as it goes today: cooldown, slow-motion speed-up, the arm's target, the hand
-// switch.
+// The shot sequence: cooldown, slow-motion speed-up, the arm's target and recoil, the bullet from the
+// firing hand, the muzzle flash on that hand, the hand switch, the shake and the sound.
 #include "player/player_weapon_controller.h"
 
 #include "camera/shake_camera.h"
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/templates.h"
+#include "player/bullet.h"
 #include "player/player.h"
 #include "player/player_animator.h"
 #include "player/player_flames.h"
 #include "player/player_foots_ik.h"
 #include "player/player_hands_ik.h"
 #include "player/player_inertia.h"
+#include "sound/sound_manager.h"
 #include "timing/time_slower.h"
 #include "ui/tutorial.h"
 
@@ -19,6 +22,18 @@ namespace railshot {
 namespace {
 constexpr float kTutorialUnslowSeconds = 0.5f;
 constexpr float kUnslowSeconds = 0.2f;
+constexpr double kMuzzleSeconds = 2;
+
+// Whether a template's root carries a component of `type` (scene checks see the file, not built objects).
+bool RootHolds(const engine::TemplateRef& t, std::string_view type) {
+  if (!t) return false;
+  const engine::Json& root = t.tpl->Root();
+  if (!root.is_object() || !root.contains("components") || !root["components"].is_array()) return false;
+  for (const engine::Json& c : root["components"]) {
+    if (c.is_object() && c.contains("type") && c["type"] == type) return true;
+  }
+  return false;
+}
 }  // namespace
 
 void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>& t) {
@@ -32,7 +47,15 @@ void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>
       .RS_RUNTIME(_handsIK)
       .RS_RUNTIME(_curCooldownTime)
       .RS_RUNTIME(_curShootHand)
-      .NeedsInScene<TimeSlower>("every shot speeds slow motion up for a moment");
+      .NeedsInScene<TimeSlower>("every shot speeds slow motion up for a moment")
+      .Check([](const PlayerWeaponController& w, engine::Validation& v) {
+        if (!w._bulletTemplate) return;
+        if (!RootHolds(w._bulletTemplate, "Bullet")) {
+          v.Error(w, "_bulletTemplate", "the template's root has no Bullet: each shot launches one");
+        }
+        if (!w._leftHandShootPoint) v.Error(w, "_leftHandShootPoint", "left-hand shots leave from it");
+        if (!w._rightHandShootPoint) v.Error(w, "_rightHandShootPoint", "right-hand shots leave from it");
+      });
 }
 
 void PlayerWeaponController::Init(Player* player, PlayerHandsIK* handsIK) {
@@ -50,13 +73,30 @@ void PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown) {
   TimeSlower::Instance()->UnslowFire(Tutorial::Active() ? kTutorialUnslowSeconds : kUnslowSeconds);
   const Hand hand = _curShootHand;
   if (_handsIK) _handsIK->Shoot(static_cast<int>(hand), endPoint);
+  engine::Transform* point = (hand == Hand::left ? _leftHandShootPoint : _rightHandShootPoint).Get();
+  engine::Transform& from = point ? *point : transform();
+  Bullet* bullet = nullptr;
+  if (_bulletTemplate) {
+    engine::GameObject* made = world().Instantiate(*_bulletTemplate.tpl, from.Position(), engine::kIdentity);
+    bullet = made ? made->GetComponent<Bullet>() : nullptr;
+  }
   world().trace().Event("shot", [&](engine::Json& j) {
     j["hand"] = hand == Hand::left ? "left" : "right";
     j["point"] = engine::Vec3Json(endPoint);
     j["forced"] = ignoreCooldown;
+    j["bullet"] = bullet ? engine::Json(bullet->transform().Path()) : engine::Json(nullptr);
   });
+  if (bullet) bullet->Init(endPoint, from.Forward());
+  if (_muzzleTemplate) {
+    // The flash follows the hand for its short life.
+    if (engine::GameObject* flash =
+            world().Instantiate(*_muzzleTemplate.tpl, from.Position(), from.Rotation(), &from)) {
+      world().Destroy(flash, kMuzzleSeconds);
+    }
+  }
   _curShootHand = hand == Hand::left ? Hand::right : Hand::left;
   if (ShakeCamera* shake = ShakeCamera::Instance()) shake->ShootShake();
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayShot(transform());
 }
 
 }  // namespace railshot

@@ -1,5 +1,5 @@
-// The character's gun: cooldown between shots that are not forced, the speed-up of slow motion after each
-// shot, and the hands taking turns. Bullets, muzzle flashes, recoil, shake and sound join it later.
+// The character's gun: the cooldown between shots that are not forced, the hands taking turns, and each
+// shot's bullet, muzzle flash, speed-up of slow motion, recoil, shake and sound. Flying is the bullet's.
 #pragma once
 
 #include "engine/core/component.h"
@@ -30,6 +30,10 @@ class PlayerWeaponController : public engine::Component {
   void Update(const engine::Frame& f) override;
   /// Fires one shot towards `endPoint`, unless the cooldown forbids it and the shot is not forced.
   void Shoot(engine::Vec3 endPoint, bool ignoreCooldown);
+  /// The hand that fires the next shot.
+  Hand NextHand() const { return _curShootHand; }
+  /// Game seconds before a shot that is not forced may fire (0 or below: ready).
+  float Cooldown() const { return _curCooldownTime; }
 
  private:
   float _cooldownTime = 0.1f;

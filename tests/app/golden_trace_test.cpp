@@ -40,6 +40,7 @@ TEST(GoldenTrace, TheFrozenLevelFromTheStartButtonToTheWin) {
   EXPECT_EQ(result.events.at("path.end"), 3u);  // the enemy, the lift and the character
   EXPECT_EQ(result.events.at("encounter.start"), 1u);
   EXPECT_EQ(result.events.at("shot"), 1u);
+  EXPECT_EQ(result.events.at("bullet.end"), 1u);  // the tap at the sky: its bullet ends at its range
   EXPECT_EQ(result.events.at("game.win"), 1u);
 
   const std::vector<std::string> actual = ReadLines(trace);

@@ -252,8 +252,9 @@ TEST_F(PathMoverTest, LookDirectionTurnsTheObjectAlongThePath) {
 
 TEST(PathMoverScene, EnemyMoversAndPlacedDataLoadFromScenes) {
   test::TestWorld w;
-  // The fixture only places an encounter's data; nothing here runs the encounter.
-  const test::PartialWorld partial(w.world(), {"Actions.ActionController", "Player"});
+  // The fixture only places an encounter's data; nothing here runs the encounter (nor turns the enemies'
+  // warning markers to a camera).
+  const test::PartialWorld partial(w.world(), {"Actions.ActionController", "Player", "PlayerCam"});
   ASSERT_TRUE(w.Load(test::Fixture("path/encounter.json"))) << w.Errors();
   const auto& trigger = *w.Get("/Point").GetComponent<railshot::PathTrigger>();
   EXPECT_EQ(trigger.TriggerStart(), railshot::PathTriggerStart::OnEndAction);

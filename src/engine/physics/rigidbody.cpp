@@ -159,6 +159,11 @@ void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, floa
   AddForce(direction * (force * falloff), mode);
 }
 
+void Rigidbody::SetContinuousCollision(bool on) {
+  continuous_ = on;
+  ApplyMode();
+}
+
 bool Rigidbody::IsSleeping() const { return inBullet_ && body_->getActivationState() == ISLAND_SLEEPING; }
 
 void Rigidbody::WakeUp() {
@@ -234,6 +239,24 @@ void Rigidbody::ApplyMode() {
   }
   body_->setDamping(DampingFactor(drag), DampingFactor(angularDrag));
   body_->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  ApplyContinuous();
+}
+
+void Rigidbody::ApplyContinuous() {
+  float radius = 0;
+  if (continuous_ && compound_->getNumChildShapes() > 0) {
+    // The sweep sphere must fit inside the shape, or the body would stop short of what it touches; the sweep
+    // starts once a step moves the body more than that radius.
+    btVector3 lo;
+    btVector3 hi;
+    btTransform identity;
+    identity.setIdentity();
+    compound_->getAabb(identity, lo, hi);
+    const btVector3 half = (hi - lo) * 0.5f;
+    radius = 0.8f * std::min({half.x(), half.y(), half.z()});
+  }
+  body_->setCcdMotionThreshold(radius);
+  body_->setCcdSweptSphereRadius(radius);
 }
 
 void Rigidbody::AddToBullet() {

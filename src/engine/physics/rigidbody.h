@@ -59,6 +59,11 @@ class Rigidbody : public Component {
   /// (any distance when radius is 0); the push comes from `upwardsModifier` below the explosion.
   void AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier = 0,
                          ForceMode mode = ForceMode::Force);
+  /// Sweeps the body's motion between steps against other bodies (Bullet's continuous collision
+  /// detection), so that a fast body cannot pass through a thin one within a step. The sweep uses a sphere
+  /// inside the body's shape, sized again whenever the shape changes.
+  void SetContinuousCollision(bool on);
+  bool ContinuousCollision() const { return continuous_; }
   /// True while the simulation lets the resting body sleep.
   bool IsSleeping() const;
   /// Wakes a sleeping body.
@@ -91,6 +96,8 @@ class Rigidbody : public Component {
   /// Rebuilds the compound shape from the attached colliders and the mass properties from it.
   void RebuildShape();
   void ApplyMode();
+  /// The sweep of continuous collision detection, sized for the current shape (off when not asked for).
+  void ApplyContinuous();
   void AddToBullet();
   void RemoveFromBullet();
   /// Before a step: takes the placement from the transform when it changed (kinematic, or a dynamic body
@@ -113,6 +120,7 @@ class Rigidbody : public Component {
   Vec3 pendingForce_{0, 0, 0};
   Vec3 pendingTorque_{0, 0, 0};
   bool hasPending_ = false;
+  bool continuous_ = false;
 };
 
 }  // namespace engine

@@ -126,6 +126,18 @@ class Build final : public FieldContext, public Validation {
     for (const auto& [component, where] : componentLocs_)
       built.push_back({component, where.file, where.jsonPath});
     CheckSceneNeeds(file, built, loader_.NeedWaivers(), errors_);
+    if (!Ok()) return;
+    // Each type's checks of the whole scene run once, in the order the file first holds the type.
+    std::vector<const Component*> all;
+    std::vector<const TypeInfo*> types;
+    all.reserve(componentLocs_.size());
+    for (const auto& [component, where] : componentLocs_) {
+      all.push_back(component);
+      const TypeInfo* type = component->Type();
+      if (type && type->HasSceneChecks() && std::find(types.begin(), types.end(), type) == types.end())
+        types.push_back(type);
+    }
+    for (const TypeInfo* type : types) type->ValidateScene(all, *this);
   }
 
   // FieldContext

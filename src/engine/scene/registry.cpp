@@ -38,6 +38,10 @@ const OpInfo* TypeInfo::FindOp(std::string_view name, int arity) const {
   return nullptr;
 }
 
+void TypeInfo::ValidateScene(const std::vector<const Component*>& components, Validation& v) const {
+  for (const auto& check : sceneChecks_) check(components, v);
+}
+
 void TypeInfo::Validate(const Component& c, Validation& v) const {
   bool held = true;
   for (const FieldInfo& f : fields_) {

@@ -72,6 +72,11 @@ class TypeInfo {
   void Validate(const Component& c, Validation& v) const;
   /// The component types that must be in any scene holding this one (inherited ones included).
   const std::vector<SceneNeed>& Needs() const { return needs_; }
+  /// Runs the checks of a whole scene declared by this type (see TypeBuilder::SceneCheck) over every
+  /// component the scene file built.
+  void ValidateScene(const std::vector<const Component*>& components, Validation& v) const;
+  /// True when the type declares checks of a whole scene.
+  bool HasSceneChecks() const { return !sceneChecks_.empty(); }
   /// The registered type a need names, or null when it names none.
   static const TypeInfo* NeededType(const SceneNeed& need);
   /// True when the component writes its object's world position (see TypeBuilder::WritesWorldPosition).
@@ -94,6 +99,7 @@ class TypeInfo {
   std::vector<FieldInfo> fields_;
   std::vector<OpInfo> ops_;
   std::vector<std::function<void(const Component&, Validation&)>> checks_;
+  std::vector<std::function<void(const std::vector<const Component*>&, Validation&)>> sceneChecks_;
   std::vector<SceneNeed> needs_;
   bool writesWorldPosition_ = false;
 };
@@ -175,6 +181,13 @@ class TypeBuilder {
     info_.checks_.push_back([check = std::move(check)](const Component& c, Validation& v) {
       check(static_cast<const T&>(c), v);
     });
+    return *this;
+  }
+  /// A check of a whole scene file, run once per scene that holds a component of this type, with every
+  /// component the file built (for relations between components, such as who lists whom); a template
+  /// checked alone is not asked. It runs only when the file has no other faults.
+  TypeBuilder& SceneCheck(std::function<void(const std::vector<const Component*>&, Validation&)> check) {
+    info_.sceneChecks_.push_back(std::move(check));
     return *this;
   }
   /// A component of class C must be in the scene, on an active object, whenever this one is: its hooks reach

@@ -3,6 +3,7 @@
 #include "engine/world/register_engine.h"
 
 #include "engine/anim/anim_register.h"
+#include "engine/fracture/mesh_fracture.h"
 #include "engine/ik/ik_register.h"
 #include "engine/physics/physics_register.h"
 #include "engine/render/camera.h"
@@ -19,6 +20,7 @@ void RegisterEngineComponents(Registry& registry) {
   registry.Register<Camera>("Camera");
   RegisterPhysicsComponents(registry);
   RegisterRenderComponents(registry);
+  registry.Register<MeshFracture>("MeshFracture");
 }
 
 }  // namespace engine
