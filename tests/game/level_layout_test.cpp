@@ -20,6 +20,7 @@
 #include "engine/render/png_image.h"
 #include "engine/scene/scene_list.h"
 #include "engine/store/pref_store.h"
+#include "player/player.h"
 #include "support/command_line.h"
 #include "support/fields.h"
 #include "support/test_world.h"
@@ -86,7 +87,7 @@ class LevelLayout : public ::testing::TestWithParam<Level> {
   void TearDown() override { engine::Prefs().DeleteAll(); }
 };
 
-TEST_P(LevelLayout, EveryLookAtViewShowsItsEnemiesUnhiddenAndTheRunLeavesTimeToTurn) {
+TEST_P(LevelLayout, EveryFightShowsItsEnemiesUnhiddenTheRunLeavesTimeToTurnAndANonTapperIsHurtButWins) {
   const Level& level = GetParam();
   test::TestWorld w(1.0 / 60.0);
   ASSERT_TRUE(w.Load(level.scene)) << w.Errors();
@@ -126,7 +127,10 @@ TEST_P(LevelLayout, EveryLookAtViewShowsItsEnemiesUnhiddenAndTheRunLeavesTimeToT
   railshot::UIController::Instance()->OnStart_BtnClick();
   PlayerCam* cam = PlayerCam::Instance();
   ASSERT_NE(cam, nullptr);
-  for (int frame = 0; frame < 60 * 90 && encounters.back().endAt < 0; ++frame) {
+  auto over = [cam] {
+    return cam->CurrentState() == PlayerCam::State::finish || cam->CurrentState() == PlayerCam::State::die;
+  };
+  for (int frame = 0; frame < 60 * 90 && !over(); ++frame) {
     w.Step();
     const double now = w->time().RealTime();
     const engine::Json looked = test::Field(*cam, "_lookAtTarget");
@@ -166,6 +170,13 @@ TEST_P(LevelLayout, EveryLookAtViewShowsItsEnemiesUnhiddenAndTheRunLeavesTimeToT
       }
     }
   }
+
+  // Nobody tapped: the enemies' bullets found the character, which lived to the end of the path.
+  const railshot::Player* player = railshot::Player::Instance();
+  EXPECT_TRUE(player->Alive());
+  EXPECT_EQ(cam->CurrentState(), PlayerCam::State::finish) << "the run did not reach its end";
+  EXPECT_LT(test::Field(*player, "_curHp").get<float>(), test::Field(*player, "_hp").get<float>())
+      << "the enemies never hit the character";
 
   double previousEnd = -1;
   for (const Encounter& e : encounters) {
