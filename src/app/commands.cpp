@@ -44,6 +44,8 @@ constexpr Range<int> kFrameRange{0, std::numeric_limits<int>::max()};
 constexpr Range<uint64_t> kSeedRange{0, std::numeric_limits<uint64_t>::max()};
 constexpr Range<double> kDeltaRange{0.0, kMaxRunDelta, true};
 constexpr Range<int> kWindowSideRange{64, 16384};
+constexpr Range<double> kReactionRange{0.0, kMaxAutoplayValue, true};
+constexpr Range<double> kSpreadRange{0.0, kMaxAutoplayValue};
 
 // A value as it goes into a one-line message: control characters escaped, anything long cut short.
 std::string Shown(std::string_view text) {
@@ -127,6 +129,11 @@ void AddRunOptions(CLI::App& cmd, SimOptions& o) {
   cmd.add_option("--watch", o.watches, "a value to write to the trace every frame")->take_all();
   cmd.add_option("--assets", o.assetsDir, "assets folder");
   cmd.add_option("--input", o.inputFile, "JSON-lines input script: presses, releases, clicks, calls");
+  cmd.add_flag("--autoplay", o.autoplay, "tap the nearest living enemy of each encounter, as a player would");
+  AddNumber(cmd, "--autoplay-reaction", o.autoplayReaction, kReactionRange,
+            "real seconds from one autoplayed tap to the next (default 0.15)");
+  AddNumber(cmd, "--autoplay-spread", o.autoplaySpread, kSpreadRange,
+            "pixels an autoplayed tap may land from the enemy's chest, uniform in a disc (default 0)");
   // Without these, play uses the player's own files and sim keeps its stores in memory (playerFiles).
   cmd.add_option("--prefs", o.prefsFile,
                  "the preference file (default: play the player's own, sim in memory)");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/autoplayer.h"
 #include "app/sim_runner.h"
 #include "engine/core/file_io.h"
 #include "engine/core/world.h"
@@ -237,6 +238,8 @@ void ScriptedWindow::Poll(engine::Input& input) {
     Apply(line, input);
     ++next_;
   }
+  // The same queue as the script's presses, so both reach the game the same way in this frame.
+  if (autoplayer_) autoplayer_->Poll(*world_, input);
 }
 
 void ScriptedWindow::Apply(const InputLine& line, engine::Input& input) {

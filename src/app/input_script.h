@@ -17,6 +17,8 @@ class World;
 
 namespace railshot {
 
+class Autoplayer;
+
 /// One line of an input script.
 struct InputLine {
   int line = 0;  ///< line number in the file, for messages
@@ -41,13 +43,16 @@ struct InputScript {
   bool Load(const std::string& path, std::vector<engine::LoadError>& errors);
 };
 
-/// The headless window of a scripted run: applies due script lines when the world polls it for input.
+/// The headless window of a scripted run: applies due script lines when the world polls it for input, then
+/// lets the autoplayer (if any) tap.
 class ScriptedWindow final : public engine::Window {
  public:
   ScriptedWindow(InputScript script, engine::Vec2 size) : script_(std::move(script)), size_(size) {}
 
   /// The world whose clocks decide when lines are due; set once the world exists.
   void Attach(engine::World* world) { world_ = world; }
+  /// Taps for the player after the script's lines of each frame; null for nobody. Owned by the caller.
+  void SetAutoplayer(Autoplayer* autoplayer) { autoplayer_ = autoplayer; }
   engine::Vec2 Size() const override { return size_; }
   void Poll(engine::Input& input) override;
   bool CloseRequested() const override { return false; }
@@ -60,6 +65,7 @@ class ScriptedWindow final : public engine::Window {
   InputScript script_;
   engine::Vec2 size_;
   engine::World* world_ = nullptr;
+  Autoplayer* autoplayer_ = nullptr;
   std::size_t next_ = 0;
   std::vector<engine::LoadError> errors_;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/autoplayer.h"
 #include "app/input_script.h"
 #include "app/register_game.h"
 #include "engine/analytics/analytics_reporter.h"
@@ -122,6 +123,17 @@ SimResult RunSim(const SimOptions& options) {
 SimResult RunScene(const SimOptions& options, RunHost& host) {
   RegisterAll();
   SimResult result;
+  // The command line refuses these already; a caller of its own hears the same.
+  if (!(options.autoplayReaction > 0 && options.autoplayReaction <= kMaxAutoplayValue)) {
+    result.problems.push_back(
+        {"--autoplay-reaction", fmt::format("out of range (more than 0, at most {}): {}", kMaxAutoplayValue,
+                                            options.autoplayReaction)});
+  }
+  if (!(options.autoplaySpread >= 0 && options.autoplaySpread <= kMaxAutoplayValue)) {
+    result.problems.push_back({"--autoplay-spread", fmt::format("out of range (0 to {}): {}",
+                                                                kMaxAutoplayValue, options.autoplaySpread)});
+  }
+  if (!result.problems.empty()) return result;
   InputScript script;
   if (!options.inputFile.empty() && !script.Load(options.inputFile, result.errors)) return result;
   engine::Watcher watcher;
@@ -147,6 +159,8 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   // Declared before the world, so it outlives the world that polls it.
   ScriptedWindow scriptedWindow(script, engine::Vec2{540, 960});
   ScriptedWindow* scripted = &scriptedWindow;
+  Autoplayer autoplayer({options.autoplayReaction, options.autoplaySpread, options.seed});
+  if (options.autoplay) scriptedWindow.SetAutoplayer(&autoplayer);
   std::string hostError;
   if (!host.Configure(config, script, scriptedWindow, hostError)) {
     result.problems.push_back({"railshot", hostError});

@@ -22,6 +22,8 @@ namespace railshot {
 
 /// The longest real delta a headless frame may be given (by --dt or a replay's "dt" lines), in seconds.
 inline constexpr double kMaxRunDelta = 1.0;
+/// The largest autoplayer reaction time (seconds) and spread (pixels) a run takes.
+inline constexpr double kMaxAutoplayValue = 1000000;
 
 /// What one headless run does.
 struct SimOptions {
@@ -39,6 +41,9 @@ struct SimOptions {
   /// What the empty file options above mean: the player's own files in the data folder (play), or stores
   /// without a file, kept in memory for the run (sim: a trial run never moves the player's progress).
   bool playerFiles = false;
+  bool autoplay = false;           ///< the autoplayer taps the enemies (--autoplay)
+  double autoplayReaction = 0.15;  ///< real seconds between its taps: more than 0, at most kMaxAutoplayValue
+  double autoplaySpread = 0;       ///< pixels a tap may miss the chest by: 0 to kMaxAutoplayValue
   bool countEvents = true;
   bool flushTrace = false;  ///< after every frame, so that tools can follow a live run's trace
 };

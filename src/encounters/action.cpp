@@ -96,7 +96,9 @@ void Action::OnEnemyDie(Enemy* enemy) {
                          [enemy](const engine::Ref<Enemy>& e) { return e.Unchecked() == enemy; });
   if (it != _aliveEnemies.end()) _aliveEnemies.erase(it);
   ActionController::Instance()->KillEnemy();
-  if (_aliveEnemies.empty()) {
+  // Only the running encounter ends with its last death: one whose enemies an explosion killed before it
+  // started must not end whichever encounter runs at that moment (it ends by its time limit when reached).
+  if (_aliveEnemies.empty() && active) {
     active = false;
     ActionController::Instance()->EndAction(true);
   }

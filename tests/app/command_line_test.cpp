@@ -77,6 +77,19 @@ TEST(CommandLineNumbers, AnythingButAPlainDecimalInRangeIsRefusedWithOneShortLin
        "--window: height out of range (64 to 16384) in WIDTHxHEIGHT: 540x99999999999"},
       {"play", {"--window", "+540x960"}, "--window: width not a whole number in WIDTHxHEIGHT: +540x960"},
       {"play", {"--window", "540x 960"}, "--window: height not a whole number in WIDTHxHEIGHT: 540x 960"},
+      // The autoplayer's reaction time is more than 0 seconds, its spread 0 pixels or more.
+      {"sim",
+       {"--autoplay-reaction", "0"},
+       "--autoplay-reaction: out of range (more than 0, at most 1000000): 0"},
+      {"sim",
+       {"--autoplay-reaction", "-0.15"},
+       "--autoplay-reaction: out of range (more than 0, at most 1000000): -0.15"},
+      {"sim", {"--autoplay-reaction", "abc"}, "--autoplay-reaction: not a number: abc"},
+      {"play", {"--autoplay-reaction", "nan"}, "--autoplay-reaction: not a finite number: nan"},
+      {"play", {"--autoplay-reaction", "0.15s"}, "--autoplay-reaction: not a number: 0.15s"},
+      {"sim", {"--autoplay-spread", "-1"}, "--autoplay-spread: out of range (0 to 1000000): -1"},
+      {"play", {"--autoplay-spread", "1e7"}, "--autoplay-spread: out of range (0 to 1000000): 1e7"},
+      {"sim", {"--autoplay-spread", "5px"}, "--autoplay-spread: not a number: 5px"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> args = Args(c.command, c.options);
@@ -101,6 +114,8 @@ TEST(CommandLineNumbers, TheValueGivenIsTheValueUsed) {
       {{"--frames", "3", "--dt", "1"}, "ran 3 frames: 3 s real"},
       {{"--frames", "4", "--dt", "1e-3"}, "ran 4 frames: 0.004 s real"},
       {{"--frames", "1", "--seed", "18446744073709551615"}, "ran 1 frames"},
+      {{"--frames", "1", "--autoplay", "--autoplay-reaction", "1e-3", "--autoplay-spread", "0"},
+       "ran 1 frames"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options[1]);

@@ -21,6 +21,7 @@
 #include "engine/world/create_world.h"
 #include "support/command_line.h"
 #include "support/probe.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace {
@@ -299,6 +300,41 @@ TEST(PlayCommand, RunsTheFramesAskedOnTheWallClockAndAppliesTheInputScript) {
   EXPECT_EQ(counts, (std::vector<int>{0, 5, 5, 5})) << "the script's call lands in frame 2";
   EXPECT_TRUE(clockMoves);
   EXPECT_GT(lastT, 0) << "three frames of the wall clock have passed by frame 4";
+}
+
+TEST(PlayCommand, TheAutoplayerTapsInTheWindowAsItDoesHeadless) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  test::TempFolder dir;
+  auto taps = [&](const std::string& command, std::vector<std::string> extra) {
+    const std::string trace = dir.Path() + "/" + command + ".trace.jsonl";
+    std::vector<std::string> args{command,       test::Fixture("app/autoplay.json"),
+                                  "--assets",    test::AssetsDir(),
+                                  "--frames",    "560",
+                                  "--dt",        "0.016666666666666666",
+                                  "--input",     test::Fixture("app/start.input.jsonl"),
+                                  "--trace",     trace,
+                                  "--prefs",     dir.Path() + "/prefs.json",
+                                  "--settings",  dir.Path() + "/settings.json",
+                                  "--analytics", dir.Path() + "/analytics.jsonl",
+                                  "--autoplay"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string out, err;
+    const int code = RunCli(args, &out, &err);
+    std::vector<engine::Json> got;
+    if (code != 0) {
+      got.push_back(engine::Json(out + err));
+      return got;
+    }
+    for (const engine::Json& line : test::ReadJsonLines(trace)) {
+      if (line.value("ev", "") == "autoplay.tap") got.push_back(line);
+    }
+    return got;
+  };
+  const std::vector<engine::Json> windowed = taps("play", {});
+  if (windowed.size() == 1 && windowed[0].is_string()) SKIP_WITHOUT_WINDOW(windowed[0].get<std::string>());
+  const std::vector<engine::Json> headless = taps("sim", {});
+  ASSERT_GT(headless.size(), 5u);
+  EXPECT_EQ(windowed, headless) << "the same taps on the same frames at the same points";
 }
 
 TEST(PlayCommand, RefusesMalformedWindowSizes) {

@@ -10,6 +10,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
+#include "engine/core/world.h"
+#include "engine/scene/loader.h"
 
 namespace engine {
 namespace {
@@ -71,6 +73,7 @@ void Animator::Declare(TypeBuilder<Animator>& t) {
       .RS_OP(ResetTrigger)
       .RS_OP(Play)
       .RS_OP(Rebind)
+      .Op("SetOverrides", &Animator::SetOverridesAsset)
       .Check(&Animator::CheckSceneData);
 }
 
@@ -82,6 +85,7 @@ void Animator::Awake() {
 }
 
 void Animator::Animate(const Frame& f) {
+  FollowController();
   const AnimatorController* ctl = Controller();
   if (!ctl) return;
   if (bindings_.size() != ctl->States().size()) Rebind();
@@ -147,12 +151,66 @@ bool Animator::IsInState(std::string_view state) const { return state_ >= 0 && C
 
 void Animator::Rebind() {
   bindings_.clear();
+  boundController_ = controller;
+  boundOverrides_ = overrides;
   const AnimatorController* ctl = Controller();
   if (!ctl) return;
   bindings_.resize(ctl->States().size());
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     if (const AnimationClip* clip = ctl->States()[i].clip.get()) bindings_[i].Bind(*clip, gameObject());
   }
+}
+
+void Animator::SetOverrides(AssetRef<AnimatorOverride> set) {
+  overrides = std::move(set);
+  FollowController();
+}
+
+bool Animator::SetOverridesAsset(const std::string& name) {
+  if (name.empty()) {
+    SetOverrides({});
+    return true;
+  }
+  std::vector<LoadError> errors;
+  auto asset = std::static_pointer_cast<const AnimatorOverride>(
+      world().Loader().Asset(name, AnimatorOverride::Kind(), errors));
+  if (!asset) {
+    ReportOnce("overrides:" + name, "SetOverrides: cannot use \"" + name + "\"");
+    return false;
+  }
+  SetOverrides({name, std::move(asset)});
+  return true;
+}
+
+void Animator::FollowController() {
+  const AnimatorController* was = BoundController();
+  const AnimatorController* now = Controller();
+  if (was == now) return;
+  const bool inState = was && state_ >= 0 && state_ < static_cast<int>(was->States().size());
+  const std::string state = inState ? was->States()[static_cast<std::size_t>(state_)].name : std::string();
+  std::vector<std::string> latched;
+  if (was) {
+    for (std::size_t i = 0; i < triggers_.size() && i < was->Triggers().size(); ++i) {
+      if (triggers_[i]) latched.push_back(was->Triggers()[i]);
+    }
+  }
+  Rebind();
+  if (!now) return;
+  triggers_.assign(now->Triggers().size(), 0);
+  for (const std::string& name : latched) {
+    if (const int i = now->FindTrigger(name); i >= 0) triggers_[static_cast<std::size_t>(i)] = 1;
+  }
+  if (!inState) return;  // not yet in a state: the next step enters the default one
+  // The same state goes on at the same time, its events not fired twice; only what it plays has changed.
+  if (const int index = now->FindState(state); index >= 0) {
+    state_ = index;
+  } else {
+    Enter(now->DefaultState());
+  }
+}
+
+const AnimatorController* Animator::BoundController() const {
+  return boundOverrides_ ? &boundOverrides_->Controller() : boundController_.Get();
 }
 
 const AnimatorController* Animator::Controller() const {

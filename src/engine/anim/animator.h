@@ -55,6 +55,14 @@ class Animator : public Component {
   bool IsInState(std::string_view state) const;
   /// Resolves the clips' targets again, after objects below the animator were added or renamed.
   void Rebind();
+  /// Swaps the override set at run time (none: the controller's own clips). The clips are bound again at once
+  /// and the current state (by name), its time and the latched triggers are kept, so the new clips drive the
+  /// pose from the next animation step. A state the new controller lacks gives way to its default state.
+  /// Writing `overrides` directly has the same effect at the next animation step.
+  void SetOverrides(AssetRef<AnimatorOverride> set);
+  /// The same by asset name ("anim/enemy_pistol"), "" for none; false, and nothing changed, when the asset
+  /// cannot be read.
+  bool SetOverridesAsset(const std::string& name);
 
   /// The controller it runs: the override's when one is set, else `controller`; null for none.
   const AnimatorController* Controller() const;
@@ -76,6 +84,10 @@ class Animator : public Component {
 
  private:
   void Enter(int state);
+  /// Rebinds, keeping the state, its time and the triggers by name, when the controller to run is no longer
+  /// the one the bindings were made for.
+  void FollowController();
+  const AnimatorController* BoundController() const;
   const AnimatorTransition* FindTransition() const;
   /// Calls the events due in (eventsFrom_, upTo]; false when an event changed the state or stopped the
   /// animator, so the caller goes no further this frame.
@@ -90,6 +102,9 @@ class Animator : public Component {
   uint32_t entries_ = 0;    // counts state entries, so event dispatch notices a Play from inside an event
   std::vector<uint8_t> triggers_;
   std::vector<ClipBinding> bindings_;  // one per state
+  // What the bindings were made for, held so that its state and trigger names can be read after a swap.
+  AssetRef<AnimatorController> boundController_;
+  AssetRef<AnimatorOverride> boundOverrides_;
   std::vector<std::string> reported_;
 };
 

@@ -11,8 +11,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/loader.h"
-#include "engine/scene/scene_list.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_list.h"
 
 namespace engine {
 

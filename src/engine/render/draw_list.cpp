@@ -1,5 +1,5 @@
-// Grouping a frame's instances into batches without allocating once the storage has grown.
-// What an object adds is its renderer's; drawing the batches is the GL renderer's.
+// Grouping a frame's instances into batches, and turning ribbons into camera-facing triangles, without
+// allocating once the storage has grown. What an object adds is its renderer's; drawing is the GL renderer's.
 #include "engine/render/draw_list.h"
 
 #include <algorithm>
@@ -24,6 +24,9 @@ void DrawList::Clear() {
   items_.clear();
   batches_.clear();
   arranged_.clear();
+  ribbonPoints_.clear();
+  ribbonVertices_.clear();
+  ribbonStart_ = 0;
 }
 
 void DrawList::Add(const Mesh& mesh, const Material* material, const SurfaceValues& s, const Mat4& model) {
@@ -36,6 +39,61 @@ void DrawList::Add(const Mesh& mesh, const Material* material, const SurfaceValu
   item.instance.specular = Vec4(s.specColor.r, s.specColor.g, s.specColor.b, s.shininess);
   item.instance.emission = Rgba(s.emission);
   items_.push_back(item);
+}
+
+void DrawList::BeginRibbon() { ribbonStart_ = ribbonPoints_.size(); }
+
+void DrawList::AddRibbonPoint(Vec3 position, float width, Color color) {
+  ribbonPoints_.push_back(RibbonPoint{position, width, Rgba(color)});
+}
+
+void DrawList::EndRibbon() {
+  const std::size_t count = ribbonPoints_.size() - ribbonStart_;
+  if (count < 2) {
+    ribbonPoints_.resize(ribbonStart_);
+    return;
+  }
+  Vec3 sum{0, 0, 0};
+  for (std::size_t i = ribbonStart_; i < ribbonPoints_.size(); ++i) sum += ribbonPoints_[i].position;
+  Item item;
+  item.key = BatchKey{nullptr, nullptr, true, true};
+  item.instance.model = glm::translate(Mat4(1), sum / static_cast<float>(count));
+  item.ribbonFirst = static_cast<uint32_t>(ribbonStart_);
+  item.ribbonCount = static_cast<uint32_t>(count);
+  items_.push_back(item);
+  ribbonStart_ = ribbonPoints_.size();
+}
+
+void DrawList::AppendRibbon(const Item& item, Vec3 eye) {
+  const RibbonPoint* p = ribbonPoints_.data() + item.ribbonFirst;
+  const auto n = static_cast<int>(item.ribbonCount);
+  Vec3 side{0, 0, 0};
+  Vec3 left{0, 0, 0}, right{0, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    // Across the ribbon: square to its run at this point and to the line of sight, so it shows its face.
+    const Vec3 along = p[std::min(i + 1, n - 1)].position - p[std::max(i - 1, 0)].position;
+    const Vec3 toEye = eye - p[i].position;
+    Vec3 across = Normalize(Cross(along, toEye));
+    // Seen end on, or at a standstill, the run gives no direction: keep the last one, or any square to the
+    // line of sight.
+    if (across == kZero) across = side;
+    if (across == kZero) across = Normalize(Cross(kUp, toEye));
+    if (across == kZero) across = kRight;
+    side = across;
+    const Vec3 half = across * (p[i].width * 0.5f);
+    const Vec3 l = p[i].position - half, r = p[i].position + half;
+    if (i > 0) {
+      const Vec4 c0 = p[i - 1].color, c1 = p[i].color;
+      ribbonVertices_.push_back({left, c0});
+      ribbonVertices_.push_back({right, c0});
+      ribbonVertices_.push_back({l, c1});
+      ribbonVertices_.push_back({right, c0});
+      ribbonVertices_.push_back({r, c1});
+      ribbonVertices_.push_back({l, c1});
+    }
+    left = l;
+    right = r;
+  }
 }
 
 void DrawList::Collect(World& world, Vec3 eye, Vec3 forward) {
@@ -53,6 +111,7 @@ void DrawList::Collect(World& world, Vec3 eye, Vec3 forward) {
 void DrawList::Arrange(Vec3 eye, Vec3 forward) {
   batches_.clear();
   arranged_.clear();
+  ribbonVertices_.clear();
   order_.clear();
 
   // Opaque: one batch per key, in order of first appearance. Few keys per frame, so a linear search with
@@ -98,6 +157,15 @@ void DrawList::Arrange(Vec3 eye, Vec3 forward) {
   });
   for (uint32_t i : order_) {
     const Item& item = items_[i];
+    if (item.key.ribbon) {
+      if (batches_.empty() || !(batches_.back().key == item.key)) {
+        batches_.push_back(Batch{item.key, static_cast<uint32_t>(ribbonVertices_.size()), 0});
+      }
+      const std::size_t before = ribbonVertices_.size();
+      AppendRibbon(item, eye);
+      batches_.back().count += static_cast<uint32_t>(ribbonVertices_.size() - before);
+      continue;
+    }
     if (batches_.empty() || !batches_.back().key.transparent || !(batches_.back().key == item.key)) {
       batches_.push_back(Batch{item.key, static_cast<uint32_t>(arranged_.size()), 0});
     }

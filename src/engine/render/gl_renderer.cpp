@@ -1,5 +1,6 @@
 // The OpenGL passes of a frame: sky gradient, opaque then blended instanced batches with a flat-shaded sun,
-// ambient and distance fog, and one 2D pass for the overlay and the UI. Shaders stay within GLSL ES 3.00.
+// ambient and distance fog (unlit ribbons among the blended ones), and one 2D pass for the overlay and the
+// UI. Shaders stay within GLSL ES 3.00.
 #include "engine/render/gl_renderer.h"
 
 #include <epoxy/gl.h>
@@ -75,6 +76,33 @@ void main() {
   vec3 color = vColor.rgb * (uAmbient + uSunColor * lit) + vSpecular.rgb * uSunColor * highlight + vEmission.rgb;
   float fog = uFog.z * clamp((length(vWorld - uEye) - uFog.x) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
   oColor = vec4(mix(color, uFogColor, fog), vColor.a);
+}
+)";
+
+// Ribbons (trails) are unlit: their colour is what shows, faded into the fog like everything else.
+constexpr const char* kRibbonVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+  vWorld = aPosition;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kRibbonFragment = R"(
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+out vec4 oColor;
+void main() {
+  float fog = uFog.z * clamp((length(vWorld - uEye) - uFog.x) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
+  oColor = vec4(mix(vColor.rgb, uFogColor, fog), vColor.a);
 }
 )";
 
@@ -166,10 +194,12 @@ void SetColor3(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 }  // namespace
 
 struct GlRenderer::Gpu {
-  GlProgram scene, sky, paint;
+  GlProgram scene, sky, paint, ribbon;
   std::vector<GpuMesh> meshes;
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
+  GLuint ribbonVao = 0, ribbonVbo = 0;
+  GLsizeiptr ribbonCapacity = 0;
   GLuint skyVao = 0;
   GLuint paintVao = 0, paintVbo = 0;
   GLsizeiptr paintCapacity = 0;
@@ -181,6 +211,8 @@ struct GlRenderer::Gpu {
       glDeleteBuffers(1, &m.vbo);
     }
     glDeleteBuffers(1, &instances);
+    glDeleteVertexArrays(1, &ribbonVao);
+    glDeleteBuffers(1, &ribbonVbo);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteVertexArrays(1, &paintVao);
     glDeleteBuffers(1, &paintVbo);
@@ -243,13 +275,25 @@ GlRenderer::GlRenderer() : gpu_(std::make_unique<Gpu>()) {
   std::string error;
   if (!gpu_->scene.Build("scene", kSceneVertex, kSceneFragment, error) ||
       !gpu_->sky.Build("sky", kSkyVertex, kSkyFragment, error) ||
-      !gpu_->paint.Build("2D", kPaintVertex, kPaintFragment, error)) {
+      !gpu_->paint.Build("2D", kPaintVertex, kPaintFragment, error) ||
+      !gpu_->ribbon.Build("ribbon", kRibbonVertex, kRibbonFragment, error)) {
     error_ = error;
     return;
   }
   for (int s = 0; s < kMeshShapeCount; ++s) gpu_->Upload(Mesh::Builtin(static_cast<MeshShape>(s)));
   glGenBuffers(1, &gpu_->instances);
   glGenVertexArrays(1, &gpu_->skyVao);
+
+  glGenVertexArrays(1, &gpu_->ribbonVao);
+  glGenBuffers(1, &gpu_->ribbonVbo);
+  glBindVertexArray(gpu_->ribbonVao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu_->ribbonVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                        BufferOffset(offsetof(RibbonVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                        BufferOffset(offsetof(RibbonVertex, color)));
 
   glGenVertexArrays(1, &gpu_->paintVao);
   glGenBuffers(1, &gpu_->paintVbo);
@@ -341,7 +385,23 @@ void GlRenderer::DrawScene(const Environment& env, const Camera& camera, const M
     gpu_->instanceCapacity = bytes * 2;
     glBufferData(GL_ARRAY_BUFFER, gpu_->instanceCapacity, nullptr, GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list_.Instances().data());
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list_.Instances().data());
+  // Every ribbon of the frame in one upload; each ribbon batch draws its run of it.
+  const auto ribbonBytes = static_cast<GLsizeiptr>(list_.RibbonVertices().size() * sizeof(RibbonVertex));
+  if (ribbonBytes > 0) {
+    glBindBuffer(GL_ARRAY_BUFFER, gpu_->ribbonVbo);
+    if (ribbonBytes > gpu_->ribbonCapacity) {
+      gpu_->ribbonCapacity = ribbonBytes * 2;
+      glBufferData(GL_ARRAY_BUFFER, gpu_->ribbonCapacity, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, ribbonBytes, list_.RibbonVertices().data());
+    GlProgram& r = gpu_->ribbon;
+    r.Use();
+    glUniformMatrix4fv(r.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    SetVec3(r.Uniform("uEye"), eye.Position());
+    SetColor3(r.Uniform("uFogColor"), env.fogColor);
+    glUniform3f(r.Uniform("uFog"), env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
+  }
 
   GlProgram& p = gpu_->scene;
   p.Use();
@@ -361,17 +421,35 @@ void GlRenderer::DrawScene(const Environment& env, const Camera& camera, const M
   // clockwise on screen.
   glFrontFace(GL_CW);
   bool blending = false;
+  bool ribbons = false;  // the ribbon program and state are in use
   for (const Batch& b : list_.Batches()) {
-    const GpuMesh* mesh = gpu_->Find(b.key.mesh);
-    if (!mesh) {
-      gpu_->Upload(*b.key.mesh);
-      mesh = &gpu_->meshes.back();
-    }
     if (b.key.transparent && !blending) {
       blending = true;
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
+    }
+    if (b.key.ribbon) {
+      if (!ribbons) {
+        ribbons = true;
+        // A ribbon turns to the camera along its length, so either winding may face it.
+        glDisable(GL_CULL_FACE);
+        gpu_->ribbon.Use();
+        glBindVertexArray(gpu_->ribbonVao);
+      }
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+      ++drawCalls_;
+      continue;
+    }
+    if (ribbons) {
+      ribbons = false;
+      glEnable(GL_CULL_FACE);
+      p.Use();
+    }
+    const GpuMesh* mesh = gpu_->Find(b.key.mesh);
+    if (!mesh) {
+      gpu_->Upload(*b.key.mesh);
+      mesh = &gpu_->meshes.back();
     }
     glBindVertexArray(mesh->vao);
     gpu_->BindInstances(b.first);

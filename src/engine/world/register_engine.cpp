@@ -8,6 +8,7 @@
 #include "engine/physics/physics_register.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_register.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui_register.h"
 
@@ -21,6 +22,7 @@ void RegisterEngineComponents(Registry& registry) {
   RegisterPhysicsComponents(registry);
   RegisterRenderComponents(registry);
   registry.Register<MeshFracture>("MeshFracture");
+  registry.Register<TrailRenderer, ObjectRenderer>("TrailRenderer");
 }
 
 }  // namespace engine

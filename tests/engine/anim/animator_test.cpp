@@ -1,5 +1,6 @@
 // The animator on fixture panels and spinners: real against game time under slow motion, triggers and
-// exit times, playing by name, holding the pose while off, loop events, and bad animation files.
+// exit times, playing by name, holding the pose while off, loop events, swapping override sets at run time,
+// and bad animation files.
 #include "engine/anim/animator.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/core/world.h"
 #include "engine/scene/asset_reader.h"
+#include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 #include "support/test_world.h"
 
@@ -305,6 +307,105 @@ TEST_F(AnimatorTest, EventThatPlaysAStateEndsTheOldStatesEvents) {
   t.onMark = nullptr;
   w.Step();
   EXPECT_EQ(t.Names(), (std::vector<std::string>{"end", "start", "half"}));
+}
+
+// The arm's angles and the hand's height on a stance figure.
+struct StancePose {
+  float armX, armZ, handY;
+};
+
+// Local Euler angles in (-180, 180].
+engine::Vec3 Angles(const engine::Transform& t) {
+  engine::Vec3 a = t.LocalEulerAngles();
+  for (int i = 0; i < 3; ++i) {
+    if (a[i] > 180) a[i] -= 360;
+  }
+  return a;
+}
+
+TEST_F(AnimatorTest, SwappingOverridesKeepsTheStateAndItsTimeAndRebindsTheClips) {
+  Load("stance");
+  auto pose = [&](std::string_view figure) {
+    const engine::Transform& arm = *w_.Get(figure).transform().Find("Arm");
+    const engine::Vec3 angles = Angles(arm);
+    return StancePose{angles.x, angles.z, arm.Find("Hand")->LocalPosition().y};
+  };
+  engine::Animator& a = Anim("/Figure");
+  w_.Step(29);  // frame 30: half a second into the idle loop
+  ASSERT_TRUE(a.IsInState("Idle"));
+  const double halfway = a.StateTime();
+  EXPECT_NEAR(halfway, 0.5, 1e-6);
+
+  std::vector<engine::LoadError> errors;
+  engine::AssetRef<engine::AnimatorOverride> pistol(
+      "anim/stance_pistol", std::static_pointer_cast<const engine::AnimatorOverride>(w_->Loader().Asset(
+                                "anim/stance_pistol", engine::AnimatorOverride::Kind(), errors)));
+  ASSERT_TRUE(pistol) << errors.size();
+  a.SetOverrides(pistol);
+  EXPECT_TRUE(a.IsInState("Idle"));
+  EXPECT_EQ(a.StateTime(), halfway) << "the swap itself moves no time";
+  EXPECT_NEAR(pose("/Figure").armZ, 45, 1e-3) << "nor the pose";
+
+  w_.Step();  // frame 31: the pistol clip drives the arm about x and the hand; z holds where it was
+  StancePose p = pose("/Figure");
+  EXPECT_NEAR(p.armX, 45 * 31 / 60.0f, 1e-3);
+  EXPECT_NEAR(p.handY, 31 / 60.0f, 1e-4);
+  EXPECT_NEAR(p.armZ, 45, 1e-3);
+  EXPECT_NEAR(a.StateTime(), 31 / 60.0, 1e-6);
+  EXPECT_NEAR(pose("/Twin").armZ, 90 * 31 / 60.0f, 1e-3) << "the twin plays the controller's clip";
+
+  w_.Step(59);  // frame 90
+  // The state was never entered again: its time-0 event came once, then the pistol clip's on the next cycle.
+  EXPECT_EQ(Target("/Figure").FramesOf("idle"), Frames{1});
+  EXPECT_EQ(Target("/Figure").FramesOf("pistol"), Frames{60});
+  EXPECT_EQ(Target("/Twin").FramesOf("idle"), (Frames{1, 60}));
+
+  // Back to none, through the operation scene bindings use: the controller's clip drives z again.
+  const engine::OpInfo* op = a.Type()->FindOp("SetOverrides");
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->call(a, engine::Json::array({""})), "");
+  EXPECT_FALSE(a.overrides);
+  w_.Step();  // frame 91
+  p = pose("/Figure");
+  EXPECT_NEAR(p.armZ, 90 * (91 / 60.0f - 1), 1e-3);
+  EXPECT_NEAR(p.armX, 45 * (90 / 60.0f - 1), 1e-3) << "the pistol's last pose holds";
+  EXPECT_NEAR(p.handY, 90 / 60.0f - 1, 1e-4);
+
+  // Three cycles of state time, whatever played them: both figures come to rest in the same frame.
+  while (!Anim("/Twin").IsInState("Rest") && Frame() < 400) {
+    w_.Step();
+    EXPECT_EQ(a.IsInState("Rest"), Anim("/Twin").IsInState("Rest")) << "frame " << Frame();
+  }
+  EXPECT_EQ(Frame(), 181u);
+
+  // A latched trigger survives a swap.
+  a.SetTrigger("Brace");
+  EXPECT_TRUE(op->call(a, engine::Json::array({"anim/stance_pistol"})).empty());
+  EXPECT_TRUE(a.overrides);
+  w_.Step();
+  EXPECT_TRUE(a.IsInState("Braced"));
+}
+
+TEST_F(AnimatorTest, AnOverrideThatBringsTheOnlyControllerCanBeTakenAwayAndGiven) {
+  Load("stance");
+  engine::Animator& a = Anim("/Pistolero");
+  const engine::Transform& arm = *w_.Get("/Pistolero").transform().Find("Arm");
+  w_.Step(29);
+  const engine::AssetRef<engine::AnimatorOverride> pistol = a.overrides;
+  a.SetOverrides({});
+  EXPECT_EQ(a.Controller(), nullptr);
+  EXPECT_EQ(a.CurrentStateName(), "");
+  const float held = Angles(arm).x;
+  w_.Step(10);
+  EXPECT_NEAR(Angles(arm).x, held, 1e-4) << "with nothing to run it holds its pose";
+  // Written straight into the field, the set is taken up at the next step, where the state left off.
+  a.overrides = pistol;
+  w_.Step();
+  EXPECT_TRUE(a.IsInState("Idle"));
+  EXPECT_NEAR(a.StateTime(), 31 / 60.0, 1e-6);
+  EXPECT_NEAR(Angles(arm).x, 45 * 31 / 60.0f, 1e-3);
+  EXPECT_FALSE(a.SetOverridesAsset("anim/no_such_set"));
+  EXPECT_TRUE(a.overrides) << "an asset that cannot be read changes nothing";
 }
 
 TEST_F(AnimatorTest, ClipDrivesOnlyItsOwnAxes) {

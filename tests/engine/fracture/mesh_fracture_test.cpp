@@ -184,4 +184,10 @@ TEST_F(Fracture, FragmentsLastTheirLifetimeOfGameTime) {
   EXPECT_TRUE(Fragments().empty());
 }
 
+TEST(FractureScenes, TheFragmentsGoOnOneNamedLayer) {
+  test::TestWorld w;
+  EXPECT_FALSE(w.Load(test::Fixture("fracture/two_layers.json")));
+  EXPECT_NE(w.Errors().find("debrisLayer"), std::string::npos) << w.Errors();
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ TEST(BatchKeys, MeshMaterialAndPassDecide) {
       {"another material", DrawList::KeyFor(box, blue.get(), opaque), false},
       {"no material", DrawList::KeyFor(box, nullptr, opaque), false},
       {"blended", DrawList::KeyFor(box, red.get(), clear), false},
+      {"a ribbon", BatchKey{nullptr, nullptr, true, true}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.key == base, c.same) << c.what;
 }
@@ -105,6 +106,81 @@ TEST(DrawListArrange, BlendedInstancesComeLastFarthestFirst) {
   }
   EXPECT_EQ(depths, (std::vector<float>{20, 15, 12, 5}));
   EXPECT_EQ(list.Batches()[3].count, 2u);
+}
+
+// A straight ribbon of `points` points along x at height y and depth z.
+void AddRibbon(DrawList& list, int points, float y, float z) {
+  list.BeginRibbon();
+  for (int i = 0; i < points; ++i) list.AddRibbonPoint({float(i), y, z}, 0.2f, {1, 1, 0, 1});
+  list.EndRibbon();
+}
+
+TEST(DrawListRibbons, RibbonsWithNothingBlendedBetweenShareOneBatch) {
+  DrawList list;
+  for (int i = 0; i < 30; ++i) AddRibbon(list, 5, float(i), 10 + float(i % 3));
+  AddRibbon(list, 1, 0, 10);  // a single point makes no ribbon
+  list.BeginRibbon();
+  list.EndRibbon();  // nor does none
+  list.Add(Mesh::Builtin(MeshShape::box), nullptr, SurfaceValues{}, engine::Mat4(1));
+  list.Arrange({0, 0, 0}, {0, 0, 1});
+  ASSERT_EQ(list.Batches().size(), 2u);
+  EXPECT_FALSE(list.Batches()[0].key.ribbon) << "the opaque box first";
+  const Batch& ribbons = list.Batches()[1];
+  EXPECT_TRUE(ribbons.key.ribbon);
+  EXPECT_TRUE(ribbons.key.transparent);
+  EXPECT_EQ(ribbons.first, 0u);
+  EXPECT_EQ(ribbons.count, 30u * 4 * 6) << "four segments of two triangles each";
+  EXPECT_EQ(list.RibbonVertices().size(), ribbons.count);
+}
+
+TEST(DrawListRibbons, GlassBetweenRibbonsKeepsTheDepthOrder) {
+  const auto glass = Solid({0.7f, 0.9f, 1, 0.4f});
+  SurfaceValues clear;
+  clear.color = {0.7f, 0.9f, 1, 0.4f};
+  DrawList list;
+  AddRibbon(list, 3, 0, 5);
+  list.Add(Mesh::Builtin(MeshShape::quad), glass.get(), clear,
+           glm::translate(engine::Mat4(1), Vec3(0, 0, 8)));
+  AddRibbon(list, 3, 0, 20);
+  AddRibbon(list, 3, 1, 12);
+  list.Arrange({0, 0, 0}, {0, 0, 1});
+  // Farthest first: the ribbons at 20 and 12 together, the glass at 8, the ribbon at 5.
+  ASSERT_EQ(list.Batches().size(), 3u);
+  EXPECT_TRUE(list.Batches()[0].key.ribbon);
+  EXPECT_EQ(list.Batches()[0].count, 24u);
+  EXPECT_FALSE(list.Batches()[1].key.ribbon);
+  EXPECT_TRUE(list.Batches()[2].key.ribbon);
+  EXPECT_EQ(list.Batches()[2].first, 24u);
+  EXPECT_FLOAT_EQ(list.RibbonVertices()[0].position.z, 20);
+  EXPECT_FLOAT_EQ(list.RibbonVertices()[24].position.z, 5);
+}
+
+TEST(DrawListRibbons, ARibbonTurnsItsFaceToTheEye) {
+  DrawList list;
+  list.BeginRibbon();
+  list.AddRibbonPoint({0, 0, 10}, 0.5f, {1, 1, 1, 1});
+  list.AddRibbonPoint({1, 0, 10}, 0.5f, {1, 1, 1, 0});
+  list.EndRibbon();
+  // A ribbon along x, seen from in front and from above: across is y, then z.
+  const struct {
+    Vec3 eye;
+    Vec3 across;
+  } cases[] = {{{0.5f, 0, 0}, {0, 1, 0}}, {{0.5f, 30, 10}, {0, 0, 1}}};
+  for (const auto& c : cases) {
+    list.Arrange(c.eye, {0, 0, 1});
+    const auto& v = list.RibbonVertices();
+    ASSERT_EQ(v.size(), 6u);
+    const Vec3 d = v[1].position - v[0].position;
+    EXPECT_NEAR(glm::length(d), 0.5f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(glm::normalize(d), c.across)), 1, 1e-4f);
+    EXPECT_EQ(v[0].color.w, 1);
+    EXPECT_EQ(v[2].color.w, 0);
+  }
+  // Seen end on, the ribbon still gets a width rather than none or NaN.
+  list.Arrange({-10, 0, 10}, {1, 0, 0});
+  for (const auto& v : list.RibbonVertices()) EXPECT_FALSE(glm::any(glm::isnan(v.position)));
+  EXPECT_NEAR(glm::length(list.RibbonVertices()[1].position - list.RibbonVertices()[0].position), 0.5f,
+              1e-5f);
 }
 
 class SceneDrawList : public ::testing::Test {

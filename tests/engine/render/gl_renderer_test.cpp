@@ -1,7 +1,8 @@
 // The GL renderer on a hidden offscreen context (SDL_VIDEODRIVER=offscreen; skipped where none starts):
-// level 1's menu, the overlay over a fixture scene, culling, light, fog, blending and draw-call counts.
-// Golden images (135x240) live in tests/golden/render/; after a deliberate change of the look or of level 1,
-// refresh them with RAILSHOT_UPDATE_GOLDEN=1 ./build/tests/railshot_tests --gtest_filter='GlRendering*'.
+// level 1's menu, the overlay over a fixture scene, culling, light, fog, blending, trails and draw-call
+// counts. Golden images (135x240) live in tests/golden/render/; after a deliberate change of the look or of
+// level 1, refresh them with RAILSHOT_UPDATE_GOLDEN=1 ./build/tests/railshot_tests
+// --gtest_filter='GlRendering*'.
 #include "engine/render/gl_renderer.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "engine/render/offscreen_gl_context.h"
 #include "engine/render/png_image.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/world/create_world.h"
 #include "support/test_world.h"
 
@@ -312,6 +314,57 @@ TEST_F(GlRendering, NoCameraDrawsTheSkyAlone) {
   EXPECT_EQ(Count(image, 0, 0, kWidth, kHeight, [](Rgb p) { return p.g > 100; }), 0)
       << "no scene without a camera";
   EXPECT_EQ(renderer_->DrawCalls(), 1);
+}
+
+TEST_F(GlRendering, ABulletsTrailIsABrightStreakThatFadesBehindIt) {
+  Load(test::Fixture("render/trails.json"));
+  engine::Transform& bullet = world_->Find("/Bullet")->transform();
+  // Two units along x in 20 frames; the trail keeps the last 18 frames' points.
+  for (int i = 0; i < 20; ++i) {
+    bullet.SetPosition(bullet.Position() + Vec3(0.1f, 0, 0));
+    Frames(1);
+  }
+  const RgbaImage image = Capture();
+  engine::Camera* camera = engine::Camera::Main(*world_);
+  ASSERT_NE(camera, nullptr);
+  auto at = [&](float x) {
+    const Vec3 p = camera->WorldToScreenPoint({x, 0, 10});
+    return Pixel(image, int(p.x), int(p.y));
+  };
+  auto brightness = [](Rgb p) { return p.r + p.g + p.b; };
+  const Rgb head = at(-1.05f);
+  EXPECT_GT(head.r, 230) << "white-yellow at the bullet";
+  EXPECT_GT(head.g, 220);
+  EXPECT_LT(head.b, head.g) << "a yellow tint";
+  const Rgb middle = at(-1.9f);
+  EXPECT_LT(brightness(middle), brightness(head)) << "fading with age";
+  EXPECT_GT(brightness(middle), brightness(at(-2.95f)) + 60) << "still bright halfway";
+  EXPECT_TRUE(Near(at(-2.95f), {13, 13, 26}, 4)) << "where the bullet started, the trail has run out";
+  // Nothing above or below the streak: it is 0.3 units wide at most.
+  const Vec3 p = camera->WorldToScreenPoint({-1.3f, 0.3f, 10});
+  EXPECT_TRUE(Near(Pixel(image, int(p.x), int(p.y)), {13, 13, 26}, 4));
+  CheckGolden(image, "trail_fixture");
+}
+
+TEST_F(GlRendering, ThirtyTrailsCostOneDrawCall) {
+  Load(test::Fixture("render/trails.json"));
+  std::vector<engine::Transform*> streaks;
+  for (engine::Transform* t : world_->Find("/Volley")->transform().Children()) streaks.push_back(t);
+  ASSERT_EQ(streaks.size(), 30u);
+  for (int i = 0; i < 10; ++i) {
+    for (engine::Transform* t : streaks) t->SetPosition(t->Position() + Vec3(0, 0.1f, 0));
+    Frames(1);
+  }
+  EXPECT_EQ(renderer_->Batches(), 1u);
+  EXPECT_EQ(renderer_->DrawCalls(), 2) << "the sky and every ribbon at once";
+  const RgbaImage image = Capture();
+  engine::Camera* camera = engine::Camera::Main(*world_);
+  int lit = 0;
+  for (const engine::Transform* t : streaks) {
+    const Vec3 p = camera->WorldToScreenPoint(t->Position() - Vec3(0, 0.3f, 0));
+    lit += Pixel(image, int(p.x), int(p.y)).r > 150;
+  }
+  EXPECT_EQ(lit, 30) << "each streak shows below its object";
 }
 
 }  // namespace
