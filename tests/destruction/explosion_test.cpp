@@ -62,7 +62,7 @@ TEST_F(Explosions, AChainOfTwoBarrelsAndAHelicopterExplodesEachOnceAndBreaksEach
   // The first barrel's enemy pass comes before its props: only its own enemy is listed there.
   const engine::Json first = trace_.Of("prop.explode").front();
   EXPECT_EQ(first["prop"], "/BarrelA");
-  EXPECT_EQ(Names(first["enemies"]), std::vector<std::string>{"/EnemyA"}) << "two colliders, one enemy";
+  EXPECT_EQ(Names(first["enemies"]), std::vector<std::string>{"/EnemyA"}) << "a dozen colliders, one enemy";
   EXPECT_FLOAT_EQ(first["radius"].get<float>(), 3);
 
   for (const char* prop : {"/Crate", "/Double", "/Helicopter"}) {

@@ -1,10 +1,14 @@
 // Encounters: the time limit on real time, the shared damage countdown and its credit, the start delay,
-// ends that find nothing to end, and the end triggers.
+// ends that find nothing to end, the end triggers, and the last death of an encounter not yet started.
 #include "encounters/action.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "destruction/explosion.h"
 #include "encounters/action_controller.h"
+#include "encounters/enemy.h"
 #include "player/player_path_mover.h"
 #include "support/fields.h"
 #include "support/partial_world.h"
@@ -123,6 +127,50 @@ TEST_F(Encounters, EndTriggersOfTheEncounterApplyWhenItEnds) {
   EXPECT_EQ(mover->speed, 5);
   controller().EndAction(false);
   EXPECT_EQ(mover->speed, 10);
+}
+
+TEST_F(Encounters, TheLastDeathOfAnEncounterNotYetStartedEndsNeitherItNorTheRunningOne) {
+  // An explosion of the running encounter, or a shot at a later rooftop, can kill every enemy of an
+  // encounter ahead: the fight in progress goes on, and the empty encounter, once reached, runs its time out.
+  for (const char* how : {"explosion", "hit"}) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(w_.Load(test::Fixture("encounters/enemies.json"))) << w_.Errors();
+    heard_.log.clear();
+    Action& fight = *w_.Get("/Path/P1").GetComponent<Action>();
+    Action& later = *w_.Get("/Path/P2").GetComponent<Action>();  // time 5, its only enemy Enemy3
+    railshot::Enemy& last = *w_.Get("/Enemy3").GetComponent<railshot::Enemy>();
+    controller().StartAction(&fight);
+    w_.Step(1);
+    ASSERT_EQ(heard_.log.size(), 1u);
+
+    if (std::strcmp(how, "explosion") == 0) {
+      const std::vector<railshot::Enemy*> hit =
+          railshot::Explosion::HitEnemies(w_.world(), last.ChestPosition(), 0.5f);
+      ASSERT_EQ(hit, std::vector<railshot::Enemy*>{&last});
+    } else {
+      last.Hit(100, {0, 0, 1});
+    }
+    ASSERT_TRUE(last.Dead());
+    EXPECT_TRUE(later.AliveEnemies().empty());
+    EXPECT_FALSE(later.Active());
+    w_.Step(60);  // twice the half second after which a last kill ends its encounter
+    EXPECT_EQ(heard_.log.size(), 1u) << heard_.log.back();
+    EXPECT_EQ(controller().CurrentAction(), &fight);
+    EXPECT_TRUE(fight.Active());
+    EXPECT_EQ(fight.AliveEnemies().size(), 2u);
+
+    controller().EndAction(false);
+    controller().StartAction(&later);
+    const uint64_t start = w_->time().FrameCount();
+    w_.Step(300);
+    ASSERT_EQ(heard_.log.size(), 3u);
+    EXPECT_EQ(heard_.log[2], "start P2 @" + std::to_string(start + 1));
+    EXPECT_TRUE(later.Active()) << "nobody is left to kill, so only its time limit ends it";
+    w_.Step(1);
+    ASSERT_EQ(heard_.log.size(), 4u);
+    EXPECT_EQ(heard_.log[3], "end P2 @" + std::to_string(start + 301));
+    EXPECT_FLOAT_EQ(later.ActionTime(), 1);
+  }
 }
 
 }  // namespace

@@ -91,14 +91,18 @@ TEST_F(Bullets, AHitOnAnEnemyKillsItAndNothingHappensToTheEndedBulletAfterwards)
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0]["what"], "enemy");
   EXPECT_EQ(hits[0]["object"], "/Target");
-  EXPECT_NEAR(Z(hits[0]["point"]), 19.7f, 1e-3);
-  EXPECT_TRUE(Get<Enemy>("/Target").Dead());
+  // The bullet's height is the chest's: it strikes the front of the chest's capsule (radius 0.15 about the
+  // bone at z 20; the idle pose sways it by about a millimetre), and that bone takes the push.
+  EXPECT_NEAR(Z(hits[0]["point"]), 19.85f, 0.01f);
+  Enemy& target = Get<Enemy>("/Target");
+  EXPECT_EQ(target.HitObject(), &w_.Get("/Target/Model/Pelvis/Spine/Chest").transform());
+  EXPECT_TRUE(target.Dead());
   EXPECT_EQ(trace_.Where("effect", "kind", "humanHit").size(), 1u);
   EXPECT_EQ(trace_.Where("effect", "kind", "bulletHit").size(), 0u);
   const auto ends = trace_.Of("bullet.end");
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0]["reason"], "hit");
-  EXPECT_NEAR(Z(ends[0]["point"]), 19.7f, 1e-3);
+  EXPECT_FLOAT_EQ(Z(ends[0]["point"]), Z(hits[0]["point"]));
 
   // Ended: it stays where it is, tests nothing more and never reaches its range.
   const Vec3 at = b.transform().Position();
