@@ -67,8 +67,8 @@ void PlayerWeaponController::Update(const engine::Frame& f) {
   if (_curCooldownTime > 0) _curCooldownTime -= f.dt;
 }
 
-void PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown) {
-  if (!ignoreCooldown && _curCooldownTime > 0) return;
+Bullet* PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown) {
+  if (!ignoreCooldown && _curCooldownTime > 0) return nullptr;
   _curCooldownTime = _cooldownTime;
   TimeSlower::Instance()->UnslowFire(Tutorial::Active() ? kTutorialUnslowSeconds : kUnslowSeconds);
   const Hand hand = _curShootHand;
@@ -97,6 +97,7 @@ void PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown) {
   _curShootHand = hand == Hand::left ? Hand::right : Hand::left;
   if (ShakeCamera* shake = ShakeCamera::Instance()) shake->ShootShake();
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayShot(transform());
+  return bullet;
 }
 
 }  // namespace railshot

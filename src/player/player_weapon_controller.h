@@ -9,6 +9,7 @@
 
 namespace railshot {
 
+class Bullet;
 class Player;
 class PlayerHandsIK;
 
@@ -29,7 +30,8 @@ class PlayerWeaponController : public engine::Component {
   /// Every frame: the cooldown runs down on scaled time.
   void Update(const engine::Frame& f) override;
   /// Fires one shot towards `endPoint`, unless the cooldown forbids it and the shot is not forced.
-  void Shoot(engine::Vec3 endPoint, bool ignoreCooldown);
+  /// Returns the bullet it fired (null when the cooldown held the shot or there is no bullet template).
+  Bullet* Shoot(engine::Vec3 endPoint, bool ignoreCooldown);
   /// The hand that fires the next shot.
   Hand NextHand() const { return _curShootHand; }
   /// Game seconds before a shot that is not forced may fire (0 or below: ready).

@@ -1,0 +1,168 @@
+// The busiest encounter the levels may hold: ten enemies of which two have fallen as ragdolls, a chain of
+// three barrels gone off, and 30 bullets in flight (15 of the character's, 15 of the enemies', a third of
+// those aimed to hit), kept topped up as they end. Reports the game's logic and physics per frame (drawing
+// is headless) and heap allocations per frame; and, apart, the frame in which the barrels' chain goes off.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "app/sim_runner.h"
+#include "destruction/hit_explosion.h"
+#include "encounters/action_controller.h"
+#include "encounters/enemy.h"
+#include "encounters/enemy_bullet.h"
+#include "encounters/enemy_weapon.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/world/create_world.h"
+#include "game/game.h"
+#include "player/bullet.h"
+#include "player/player.h"
+#include "player/player_weapon_controller.h"
+
+namespace {
+
+constexpr int kEachSide = 15;  // bullets in flight of the character's and of the enemies'
+
+class Encounter {
+ public:
+  Encounter() {
+    static const bool registered = (railshot::RegisterAll(), true);
+    (void)registered;
+    engine::WorldConfig config;
+    config.assetsDir = RAILSHOT_ASSETS_DIR;
+    config.clock = std::make_unique<engine::FixedClock>(1.0 / 60.0);
+    config.seed = 7;
+    world_ = engine::CreateWorld(std::move(config));
+    world_->LoadScene(std::string(RAILSHOT_BENCH_FIXTURES_DIR) + "/busiest_encounter.json");
+    world_->RunFrame();
+    if (world_->Failed()) {
+      error_ = world_->LoadErrors().front().ToString();
+      return;
+    }
+    railshot::Game::Instance()->OnStartClick();
+    for (int i = 0; i < 1800 && !Ready(); ++i) world_->RunFrame();
+    if (!Ready()) error_ = "the encounter never became ready to shoot";
+    weapon_ = world_->Find("/Player")->GetComponent<railshot::PlayerWeaponController>();
+  }
+
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  engine::World& world() { return *world_; }
+
+  railshot::Enemy* EnemyAt(int i) const {
+    return world_->Find("/Enemy" + std::to_string(i))->GetComponent<railshot::Enemy>();
+  }
+
+  /// Two enemies fall as ragdolls (their bodies turn dynamic at the end of the frame).
+  void KillTwo() {
+    EnemyAt(0)->Hit(1000, engine::Vec3(0, 0, 1));
+    EnemyAt(1)->Hit(1000, engine::Vec3(0, 0, 1));
+    world_->RunFrame();
+  }
+
+  void SetOffBarrels() { world_->Find("/Barrel0")->GetComponent<railshot::HitExplosion>()->Hit(); }
+
+  /// Fires until 15 bullets of each side are in flight.
+  void TopUp() {
+    std::erase_if(ours_, [](const engine::Ref<railshot::Bullet>& b) { return !b || b->Ended(); });
+    std::erase_if(theirs_, [](const engine::Ref<railshot::EnemyBullet>& b) { return !b; });
+    const engine::Vec3 sky = railshot::Player::Instance()->Position() + engine::Vec3(0, 60, 80);
+    while (static_cast<int>(ours_.size()) < kEachSide) {
+      railshot::Bullet* b = weapon_->Shoot(sky, true);
+      if (!b) break;
+      ours_.emplace_back(b);
+    }
+    while (static_cast<int>(theirs_.size()) < kEachSide) {
+      railshot::Enemy* shooter = EnemyAt(2 + shots_ % 8);
+      railshot::EnemyBullet* b = shooter->Weapon()->ShootToPlayer(shots_ % 3 == 0);
+      ++shots_;
+      if (!b) break;
+      theirs_.emplace_back(b);
+    }
+  }
+
+ private:
+  bool Ready() const {
+    railshot::Player* player = railshot::Player::Instance();
+    return player && player->IsReadyToShoot() && railshot::Actions::ActionController::Instance()->Active();
+  }
+
+  std::unique_ptr<engine::World> world_;
+  std::string error_;
+  railshot::PlayerWeaponController* weapon_ = nullptr;
+  std::vector<engine::Ref<railshot::Bullet>> ours_;
+  std::vector<engine::Ref<railshot::EnemyBullet>> theirs_;
+  int shots_ = 0;
+};
+
+void BM_BusiestEncounter_Frame(benchmark::State& state) {
+  Encounter e;
+  if (!e.Ok()) {
+    state.SkipWithError(e.Error().c_str());
+    return;
+  }
+  e.KillTwo();
+  e.SetOffBarrels();
+  e.world().RunFrame();
+  if (!e.EnemyAt(0)->Dead() || !e.EnemyAt(1)->Dead() || e.world().Find("/Barrel2") || e.EnemyAt(2)->Dead()) {
+    state.SkipWithError("the scene did not play out: two ragdolls, three barrels gone, eight enemies alive");
+    return;
+  }
+  for (int i = 0; i < 120; ++i) {  // the chain's frame is measured apart; lists and pools reach their size
+    e.TopUp();
+    e.world().RunFrame();
+  }
+  const uint64_t allocsBefore = bench::Allocations();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    e.TopUp();
+    e.world().RunFrame();
+    ++frames;
+  }
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(bench::Allocations() - allocsBefore) /
+                         static_cast<double>(std::max<int64_t>(frames, 1)));
+  state.counters["bodies"] = static_cast<double>(e.world().physics().BodyCount());
+  state.counters["objects"] = static_cast<double>(e.world().ObjectCount());
+}
+
+void BM_BusiestEncounter_BarrelChainFrame(benchmark::State& state) {
+  uint64_t allocs = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = std::make_unique<Encounter>();
+    if (!e->Ok()) {
+      state.SkipWithError(e->Error().c_str());
+      return;
+    }
+    e->KillTwo();
+    for (int i = 0; i < 30; ++i) {
+      e->TopUp();
+      e->world().RunFrame();
+    }
+    e->TopUp();
+    const uint64_t before = bench::Allocations();
+    state.ResumeTiming();
+    e->SetOffBarrels();
+    e->world().RunFrame();
+    state.PauseTiming();
+    allocs += bench::Allocations() - before;
+    ++frames;
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(frames, 1)));
+}
+
+BENCHMARK(BM_BusiestEncounter_Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestEncounter_BarrelChainFrame)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+}  // namespace
