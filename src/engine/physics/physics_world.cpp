@@ -144,7 +144,7 @@ int PhysicsWorld::Advance(float scaledDelta, float fixedStep) {
   int steps = 0;
   // A tiny allowance keeps 0.02 s of accumulated float time from missing its step by rounding.
   while (accumulator_ + 1e-7 >= fixedStep && steps < kMaxStepsPerFrame) {
-    ApplyPendingForces();
+    ApplyPendingForces(fixedStep);
     bullet_->world.stepSimulation(fixedStep, 0, fixedStep);
     accumulator_ -= fixedStep;
     ++steps;
@@ -373,8 +373,8 @@ void PhysicsWorld::SyncPlacements() {
   for (Rigidbody* b : bodies_) b->Pull();
 }
 
-void PhysicsWorld::ApplyPendingForces() {
-  for (Rigidbody* b : bodies_) b->ApplyPending();
+void PhysicsWorld::ApplyPendingForces(float step) {
+  for (Rigidbody* b : bodies_) b->ApplyPending(step);
 }
 
 void PhysicsWorld::WriteBack() {

@@ -90,7 +90,8 @@ class PhysicsWorld : public PhysicsStage {
   void AttachPlain(Collider& collider);
   void DetachPlain(Collider& collider);
   void SyncPlacements();
-  void ApplyPendingForces();
+  /// Before each step of `step` seconds: the forces held for it, and the sweeps of fast bodies.
+  void ApplyPendingForces(float step);
   void WriteBack();
   /// The Bullet world, for the components that add and remove their own parts.
   btDiscreteDynamicsWorld& DynamicsWorld() const;

@@ -245,15 +245,15 @@ void Rigidbody::ApplyMode() {
 void Rigidbody::ApplyContinuous() {
   float radius = 0;
   if (continuous_ && compound_->getNumChildShapes() > 0) {
-    // The sweep sphere must fit inside the shape, or the body would stop short of what it touches; the sweep
-    // starts once a step moves the body more than that radius.
+    // The sweep sphere fits the shape's narrowest side, or the body would stop short of what it touches; the
+    // sweep runs once a step moves the body more than that radius.
     btVector3 lo;
     btVector3 hi;
     btTransform identity;
     identity.setIdentity();
     compound_->getAabb(identity, lo, hi);
     const btVector3 half = (hi - lo) * 0.5f;
-    radius = 0.8f * std::min({half.x(), half.y(), half.z()});
+    radius = std::min({half.x(), half.y(), half.z()});
   }
   body_->setCcdMotionThreshold(radius);
   body_->setCcdSweptSphereRadius(radius);
@@ -328,15 +328,64 @@ void Rigidbody::Remember() {
   for (Collider* c : colliders_) c->placed_ = c->transform().LocalToWorld();
 }
 
-void Rigidbody::ApplyPending() {
-  if (!hasPending_) return;
-  if (!isKinematic && inBullet_) {
-    body_->applyCentralForce(ToBt(pendingForce_));
-    body_->applyTorque(ToBt(pendingTorque_));
-    body_->activate(true);
+void Rigidbody::ApplyPending(float step) {
+  if (hasPending_) {
+    if (!isKinematic && inBullet_) {
+      body_->applyCentralForce(ToBt(pendingForce_));
+      body_->applyTorque(ToBt(pendingTorque_));
+      body_->activate(true);
+    }
+    pendingForce_ = pendingTorque_ = Vec3(0);
+    hasPending_ = false;
   }
-  pendingForce_ = pendingTorque_ = Vec3(0);
-  hasPending_ = false;
+  if (continuous_ && !isKinematic && inBullet_) SweepContinuous(step);
+}
+
+namespace {
+
+// The nearest static or kinematic collider a sweep meets, the sweeping body itself and what does not collide
+// with it left out.
+struct NearestOther : btCollisionWorld::ClosestConvexResultCallback {
+  NearestOther(const btCollisionObject* me, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), me_(me) {
+    m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    m_collisionFilterMask = btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == me_ || !other->hasContactResponse() || !me_->checkCollideWith(other)) return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* me_;
+};
+
+}  // namespace
+
+void Rigidbody::SweepContinuous(float step) {
+  const btScalar radius = body_->getCcdSweptSphereRadius();
+  if (radius <= 0 || step <= 0 || !body_->isActive()) return;
+  // Bullet sweeps only convex bodies itself, and every body here is a compound of its colliders, so the
+  // sweep is done before the step, on the velocity the step will reach.
+  const btVector3 v = body_->getLinearVelocity();
+  const btVector3 reached = v + (body_->getTotalForce() * body_->getInvMass() + body_->getGravity()) * step;
+  const btVector3 motion = reached * step;
+  if (motion.length2() <= radius * radius) return;
+  btTransform from = body_->getWorldTransform();
+  from.setRotation(btQuaternion::getIdentity());
+  btTransform to = from;
+  to.setOrigin(from.getOrigin() + motion);
+  btSphereShape sphere(radius);
+  NearestOther nearest(body_.get(), from.getOrigin(), to.getOrigin());
+  world_->DynamicsWorld().convexSweepTest(&sphere, from, to, nearest);
+  if (!nearest.hasHit()) return;
+  btVector3 normal = nearest.m_hitNormalWorld;
+  if (normal.fuzzyZero()) return;
+  normal.normalize();
+  if (normal.dot(motion) > 0) normal = -normal;
+  const btScalar approach = reached.dot(normal);  // below 0 while moving into the surface
+  if (approach >= 0) return;
+  // Only the approach is slowed: the step ends at the touch, and sliding along the surface goes on.
+  body_->setLinearVelocity(v + normal * (approach * nearest.m_closestHitFraction - approach));
 }
 
 }  // namespace engine

@@ -59,9 +59,11 @@ class Rigidbody : public Component {
   /// (any distance when radius is 0); the push comes from `upwardsModifier` below the explosion.
   void AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier = 0,
                          ForceMode mode = ForceMode::Force);
-  /// Sweeps the body's motion between steps against other bodies (Bullet's continuous collision
-  /// detection), so that a fast body cannot pass through a thin one within a step. The sweep uses a sphere
-  /// inside the body's shape, sized again whenever the shape changes.
+  /// Sweeps the body's motion in each step against static and kinematic colliders (continuous collision
+  /// detection), so that a fast body cannot pass through a thin wall or roof within a step. The sweep uses a
+  /// sphere about the body's origin as wide as the shape's narrowest side (a bone's origin sits on its
+  /// capsule's axis), sized again whenever the shape changes; a step that would carry it into something ends
+  /// where it touches, and contact takes over.
   void SetContinuousCollision(bool on);
   bool ContinuousCollision() const { return continuous_; }
   /// True while the simulation lets the resting body sleep.
@@ -106,7 +108,11 @@ class Rigidbody : public Component {
   /// After the steps: writes the simulated pose of a dynamic body to its transform.
   void Push();
   void Remember();
-  void ApplyPending();
+  /// Before a step of `step` seconds: applies the held forces, then the continuous sweep.
+  void ApplyPending(float step);
+  /// Sweeps the sphere inside the shape along the motion the coming step would make, and slows the
+  /// approach so that the step ends where the sphere first touches something static or kinematic.
+  void SweepContinuous(float step);
   void Leave();
 
   std::unique_ptr<btCompoundShape> compound_;

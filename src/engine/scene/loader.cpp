@@ -138,6 +138,8 @@ class Build final : public FieldContext, public Validation {
         types.push_back(type);
     }
     for (const TypeInfo* type : types) type->ValidateScene(all, *this);
+    for (auto& [index, object] : pathsToFill_) errors_[index].objectPath = object->transform().Path();
+    pathsToFill_.clear();
   }
 
   // FieldContext
