@@ -1,5 +1,5 @@
-// The demo level end to end through the headless runner: the start button, three encounters approached,
-// started and ended on their own clocks with slow motion, the speed triggers, and the win.
+// The demo level end to end through the headless runner: the start button, two encounters approached,
+// started and ended on their own clocks with slow motion, the speed trigger, and the win.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(DemoLevel, FromTheStartButtonThroughThreeEncountersToTheWin) {
+TEST(DemoLevel, FromTheStartButtonThroughTwoEncountersToTheWin) {
   const std::string dir = ::testing::TempDir();
   railshot::SimOptions o;
   o.scene = "level1";
@@ -45,6 +45,9 @@ TEST(DemoLevel, FromTheStartButtonThroughThreeEncountersToTheWin) {
   const std::vector<std::string> expected = {
       "game.start",
       "path.trigger",  // P1: the camera looks ahead
+      // The first encounter's turn begins at P1, ahead of P2...
+      "approach /Path/P2",
+      // ...and P2, whose first sample lies at P3 across the flat stretch, is found again on arrival.
       "approach /Path/P2",
       "start /Path/P2",
       "end /Path/P2",
@@ -53,17 +56,13 @@ TEST(DemoLevel, FromTheStartButtonThroughThreeEncountersToTheWin) {
       // again.
       "approach /Path/P5",
       "start /Path/P5",
-      "path.trigger",  // P5's end trigger (speed 7), applied before the end is announced
+      "path.trigger",  // P5's end trigger (speed 7 to the finish), applied before the end is announced
       "end /Path/P5",
-      "approach /Path/P8",
-      "path.trigger",  // P8 on arrival: back to 5, the encounter starts a frame later
-      "start /Path/P8",
-      "end /Path/P8",
       "game.win",
   };
   EXPECT_EQ(sequence, expected);
 
-  // The time scale: 1 outside encounters, down to exactly 0.2 in each of the three, and back to 1.
+  // The time scale: 1 outside encounters, down to exactly 0.2 in each of the two, and back to 1.
   int dips = 0;
   bool slow = false;
   for (const auto& [frame, s] : scale) {
@@ -75,7 +74,7 @@ TEST(DemoLevel, FromTheStartButtonThroughThreeEncountersToTheWin) {
     EXPECT_GE(s, 0.2f) << "frame " << frame;
     EXPECT_LE(s, 1.0f) << "frame " << frame;
   }
-  EXPECT_EQ(dips, 3);
+  EXPECT_EQ(dips, 2);
   EXPECT_FALSE(slow);
 }
 

@@ -46,8 +46,11 @@ class GameFlow : public ::testing::Test {
   std::vector<engine::Json> Events() {
     std::vector<engine::Json> out;
     for (auto& j : ReadJsonLines(dir_ + "/trace.jsonl")) {
-      // The character's own run is not part of this flow (it is scripted here).
-      if (j.contains("ev") && j["ev"] != "path.point" && j["ev"] != "path.trigger") out.push_back(j);
+      // The character's own run is not part of this flow (it is scripted here): after a scripted loss it
+      // runs on, and may come in sight of the first encounter.
+      if (j.contains("ev") && j["ev"] != "path.point" && j["ev"] != "path.trigger" &&
+          j["ev"] != "encounter.approach")
+        out.push_back(j);
     }
     return out;
   }

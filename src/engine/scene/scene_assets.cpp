@@ -41,6 +41,15 @@ bool SceneAssets::Choose(int index, const std::string& nameOrFile, SceneChoice& 
     errors.insert(errors.end(), listErrors_.begin(), listErrors_.end());
     return false;
   }
+  // A scene kept out of the list (a test ground, a level in the making) is still played by its name: a
+  // plain name that is no file here is looked for under scenes/ as the listed ones are.
+  if (!assetsDir_.empty() && IsSafeAssetName(nameOrFile) && !std::filesystem::exists(nameOrFile, ec)) {
+    const std::string file = scenes_.FileOf(nameOrFile);
+    if (std::filesystem::is_regular_file(file, ec)) {
+      out = {file, nameOrFile, -1};
+      return true;
+    }
+  }
   out = {nameOrFile, nameOrFile, -1};
   return true;
 }

@@ -417,6 +417,36 @@ TEST(LoaderSceneList, ADamagedListIsShownWhenANameIsLookedUp) {
   EXPECT_NE(out.str().find(dir / "scenes.json:1:21: syntax error"), std::string::npos) << out.str();
 }
 
+TEST(LoaderSceneList, ASceneLeftOutOfTheListIsStillFoundByItsNameUnderScenes) {
+  // A proving ground is played by name but never reached through the list's order.
+  AssetsFolder dir;
+  dir.Write("scenes/ground.json", R"({ "objects": [ { "name": "Ground" } ] })");
+  std::filesystem::create_directories(dir / "scenes/deep");
+  dir.Write("scenes/deep/pit.json", R"({ "objects": [ { "name": "Pit" } ] })");
+  struct Case {
+    std::string request;
+    const char* object;  // what the loaded scene holds, or null when the request fails
+  };
+  const Case cases[] = {
+      {"ground", "/Ground"},
+      {"deep/pit", "/Pit"},
+      {"main", "/Main"},                        // listed: found through the list as before
+      {dir / "scenes/ground.json", "/Ground"},  // a file path is still a file path
+      {"nowhere", nullptr},
+      {"../scenes/ground", nullptr},  // no name may leave its folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    test::TestWorld w(1.0 / 60.0, dir.Path());
+    const bool loaded = w.Load(c.request);
+    EXPECT_EQ(loaded, c.object != nullptr) << w.Errors();
+    if (c.object) {
+      EXPECT_NE(w->Find(c.object), nullptr);
+      EXPECT_EQ(w->CurrentSceneName(), c.request);
+    }
+  }
+}
+
 TEST(LoaderSceneList, CheckValidatesTheListWhateverFilesItIsGiven) {
   // The list of the assets folder is checked on every run of check; a list named on the command line is
   // checked against its own folder, and a layer table named there as a layer table.
