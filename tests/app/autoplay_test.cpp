@@ -26,10 +26,12 @@ namespace {
 using engine::Json;
 using engine::Vec3;
 
-// The chests of the fixture's enemies (each 1.3 above its feet), which stand still.
-const std::map<std::string, Vec3> kChests = {
-    {"/Near", {1, 1.3f, 42}},  {"/Far", {-1.5f, 1.3f, 47}}, {"/Farthest", {0.5f, 1.3f, 52}},
-    {"/Aside", {6, 1.3f, 34}}, {"/Behind", {0, 1.3f, 26}},  {"/Bystander", {-0.5f, 1.3f, 38}}};
+// The fixture's enemies, which stand where they are placed and turn and aim in place.
+const char* const kEnemies[] = {"/Near", "/Far", "/Farthest", "/Aside", "/Behind", "/Bystander"};
+
+// How far a point of an enemy's chest capsule (the template's Chest bone: radius 0.15 around a segment 0.16
+// long, 0.07 above the bone) lies from the bone at most.
+constexpr float kChestReach = 0.26f;
 
 // The runner's world window, handed on to the scripted window the runner polls (as the headless host does).
 class ForwardWindow final : public engine::Window {
@@ -106,8 +108,13 @@ RunLog Play(
 
 engine::Vec2 Point(const Json& tap) { return {tap["point"][0].get<float>(), tap["point"][1].get<float>()}; }
 
+railshot::Enemy& EnemyAt(engine::World& world, const std::string& path) {
+  return *world.Find(path)->GetComponent<railshot::Enemy>();
+}
+
 void Kill(engine::World& world, const std::string& path) {
-  world.Find(path)->GetComponent<railshot::Enemy>()->Hit(1000, {0, 0, 1});
+  railshot::Enemy& enemy = EnemyAt(world, path);
+  enemy.Hit(enemy.Hp() + 1, {0, 0, 1});
 }
 
 TEST(Autoplayer, TapsTheNearestLivingEnemyOnScreenOnlyWhileTheCharacterIsReady) {
@@ -115,14 +122,17 @@ TEST(Autoplayer, TapsTheNearestLivingEnemyOnScreenOnlyWhileTheCharacterIsReady) 
   bool behindSeen = false, asideOffScreen = false;
   uint64_t killNear = 0, killRest = 0;
   int taps = 0;
+  std::map<std::string, std::vector<Vec3>> chestAfter;  // by enemy, by frame from frame 0
+  for (const char* e : kEnemies) chestAfter[e].push_back(Vec3(0));
   const RunLog run = Play(Options("targets"), [&](engine::World& w) {
     const railshot::Player* player = railshot::Player::Instance();
     readyAfter.push_back(player && player->IsReadyToShoot());
+    for (const char* e : kEnemies) chestAfter[e].push_back(EnemyAt(w, e).ChestPosition());
     // What makes the fixture's nearer enemies no targets: one behind the camera, one beside the view.
     if (readyAfter.back()) {
       const engine::Camera* camera = engine::Camera::Main(w);
-      behindSeen = behindSeen || camera->WorldToScreenPoint(kChests.at("/Behind")).z <= 0;
-      const Vec3 aside = camera->WorldToScreenPoint(kChests.at("/Aside"));
+      behindSeen = behindSeen || camera->WorldToScreenPoint(chestAfter["/Behind"].back()).z <= 0;
+      const Vec3 aside = camera->WorldToScreenPoint(chestAfter["/Aside"].back());
       asideOffScreen = asideOffScreen || aside.x > camera->ScreenSize().x;
     }
     // After three taps the nearest target dies; after six more the rest of the encounter does.
@@ -156,18 +166,20 @@ TEST(Autoplayer, TapsTheNearestLivingEnemyOnScreenOnlyWhileTheCharacterIsReady) 
   EXPECT_EQ(tapEvents.front()["frame"].get<uint64_t>(), firstReady + 1);
   for (const Json& tap : tapEvents) EXPECT_TRUE(readyAfter[tap["frame"].get<uint64_t>() - 1]) << tap.dump();
 
-  // Near while it lives, then Far: never the bystander of no encounter, the enemy behind the camera or the
-  // one beside the view, though each stands nearer to the character.
+  // Near while it lives, then Far: never the bystander of a later encounter, the enemy behind the camera or
+  // the one beside the view, though each stands nearer to the character.
   const std::vector<Json> shots = run.Events("shot");
   ASSERT_EQ(shots.size(), tapEvents.size()) << "every tap fires, nothing else does";
   for (std::size_t i = 0; i < tapEvents.size(); ++i) {
     const std::string enemy = tapEvents[i]["enemy"].get<std::string>();
     EXPECT_EQ(enemy, tapEvents[i]["frame"].get<uint64_t>() <= killNear ? "/Near" : "/Far") << i;
-    // The shot through the tapped point hits that enemy's chest (a sphere of radius 0.3).
+    // The shot through the tapped point hits that enemy's chest where it stood when the tap was made (the
+    // tap comes in the input step, before the frame moves anything).
+    const uint64_t frame = tapEvents[i]["frame"].get<uint64_t>();
     EXPECT_EQ(shots[i]["frame"], tapEvents[i]["frame"]);
     const Vec3 hit(shots[i]["point"][0].get<float>(), shots[i]["point"][1].get<float>(),
                    shots[i]["point"][2].get<float>());
-    EXPECT_LE(engine::Distance(hit, kChests.at(enemy)), 0.301f) << shots[i].dump();
+    EXPECT_LE(engine::Distance(hit, chestAfter[enemy][frame - 1]), kChestReach) << shots[i].dump();
   }
 }
 
