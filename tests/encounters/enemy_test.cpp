@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "camera/player_cam.h"
 #include "encounters/enemy_aim_ik.h"
 #include "encounters/enemy_scene.h"
@@ -18,6 +20,7 @@
 #include "engine/render/figure_renderer.h"
 #include "path/enemy_path_mover.h"
 #include "support/expect_near.h"
+#include "support/probe.h"
 
 namespace {
 
@@ -317,3 +320,32 @@ TEST_F(Enemies, AnEnemyKilledBeforeItsEncounterTakesNoPartInIt) {
 }
 
 }  // namespace
+
+// The last kill and the time limit in the same frame end the encounter once. The clock ends it in its pass
+// of the frame after its time ran out: a kill before that pass (in the every-frame step) leaves the clock
+// nothing to end and ends it half a second later; one after it (after animation) finds it already over.
+TEST_F(Enemies, TheLastKillAndTheTimeLimitInOneFrameEndTheEncounterOnce) {
+  for (const bool killFirst : {true, false}) {
+    SCOPED_TRACE(killFirst ? "the kill before the clock" : "the kill after the clock");
+    SetUp();  // a fresh scene for each order
+    Start(Later());
+    w_.Step();
+    ASSERT_TRUE(Later().Active());
+    while (Later().ActionTime() < 1) w_.Step();
+    ASSERT_EQ(Controller().CurrentAction(), &Later());  // the clock has yet to end it
+
+    auto& killer = w_->CreateObject("Killer").AddComponent<test::Probe>();
+    const std::function<void(test::Probe&)> kill = [this](test::Probe&) {
+      railshot::Enemy& e = Named("Enemy3");
+      if (!e.Dead()) e.Hit(100, {0, 0, 1});
+    };
+    (killFirst ? killer.onUpdate : killer.onLateUpdate) = kill;
+    w_.Step();
+    EXPECT_TRUE(Named("Enemy3").Dead());
+    EXPECT_EQ(Events("encounter.end").size(), killFirst ? 0u : 1u);
+    w_.Step(90);
+    EXPECT_EQ(Events("encounter.end").size(), 1u);
+    EXPECT_EQ(Controller().CurrentAction(), nullptr);
+    TearDown();
+  }
+}

@@ -72,6 +72,7 @@ class Probe : public engine::Component {
   }
   void LateUpdate(const engine::Frame&) override {
     if (logUpdates) Log("LateUpdate");
+    if (onLateUpdate) onLateUpdate(*this);
   }
   void OnDestroy() override { Log("OnDestroy"); }
   void Bump(int by) { count += by; }
@@ -90,7 +91,8 @@ class Probe : public engine::Component {
   bool logUpdates = true;
   int _ticks = 0;
   int heard = 0;
-  std::function<void(Probe&)> onUpdate;  // set by tests
+  std::function<void(Probe&)> onUpdate;      // set by tests
+  std::function<void(Probe&)> onLateUpdate;  // set by tests
 };
 
 /// Registers the test component types (once).
