@@ -126,6 +126,7 @@ int MeshFracture::Break(GameObject& object, Vec3 hitPoint) {
   object.GetComponentsInChildren(renderers);
   std::erase_if(renderers, [](const MeshRenderer* r) { return !r->Enabled(); });
   std::vector<Vec3> sizes;
+  sizes.reserve(renderers.size());
   for (const MeshRenderer* r : renderers)
     sizes.push_back(2.0f * HalfExtents(r->mesh) * glm::abs(r->transform().LossyScale()));
   const int total = renderers.empty() ? 0 : std::clamp(fragmentCount, 1, maxFragments);
