@@ -23,6 +23,7 @@
 #include "player/player.h"
 #include "support/command_line.h"
 #include "support/fields.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 #include "ui/ui_controller.h"
 
@@ -219,7 +220,8 @@ TEST(LevelViews, AFightSeenInTheWindowShowsItsEnemies) {
     int enemies;
   };
   const Case cases[] = {{"level1", 1, 2}, {"level2", 2, 3}};
-  const std::string dir = ::testing::TempDir();
+  const test::TempFolder folder;  // of its own: other runs of the suite may share the machine's temp folder
+  const std::string& dir = folder.Path();
   const std::string start = test::Fixture("game/start.input.jsonl");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
