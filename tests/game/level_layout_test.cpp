@@ -12,9 +12,9 @@
 
 #include "app/sim_runner.h"
 #include "camera/player_cam.h"
+#include "destruction/glass.h"
 #include "encounters/action.h"
 #include "encounters/action_controller.h"
-#include "destruction/glass.h"
 #include "encounters/enemy.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -75,7 +75,8 @@ std::string Blocker(engine::World& world, const engine::GameObject& enemy, engin
     if (!world.physics().Raycast(origin, dir, remaining, mask, hit)) return "";
     const engine::Transform& t = hit.collider->transform();
     if (&t == &enemy.transform() || t.IsChildOf(&enemy.transform())) return "";
-    if (!hit.collider->gameObject().GetComponentInParent<railshot::Glass>()) return t.Path() + " at " + Vec(hit.point);
+    if (!hit.collider->gameObject().GetComponentInParent<railshot::Glass>())
+      return t.Path() + " at " + Vec(hit.point);
     origin = hit.point + dir * kPast;
     remaining -= hit.distance + kPast;
   }
