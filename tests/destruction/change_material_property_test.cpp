@@ -1,11 +1,12 @@
 // Per-renderer overrides: what an update writes (and skips), that overrides of others stay and two updates
 // equal one, the Method mode clearing on enable, the renderer used when none is named, a main colour set
-// before any update, and the scene error of overrides without a renderer.
+// before any update, and the scene errors of overrides without a renderer or with misspelt records.
 #include "destruction/change_material_property.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/render/object_renderer.h"
 #include "engine/render/texture.h"
@@ -95,13 +96,24 @@ TEST_F(Overrides, AMainColourBeforeAnyUpdateStartsFromTheRenderersOverrides) {
   EXPECT_FALSE(r.HasPropertyBlock());
 }
 
-TEST(OverrideSceneErrors, OverridesWithoutARendererAreRefused) {
-  test::TestWorld w;
-  EXPECT_FALSE(w.Load(test::Fixture("destruction/errors/overrides_without_renderer.json")));
-  EXPECT_NE(
-      w.Errors().find("/Bare: ChangeMaterialProperty._renderer: is none and its own object has no renderer"),
-      std::string::npos)
-      << w.Errors();
+TEST(OverrideSceneErrors, OverridesWithoutARendererOrWithMisspeltRecordsAreRefused) {
+  struct Case {
+    const char* file;
+    std::vector<const char*> messages;
+  };
+  const std::vector<Case> cases = {
+      {"overrides_without_renderer",
+       {"/Bare: ChangeMaterialProperty._renderer: is none and its own object has no renderer"}},
+      {"overrides_bad_records",
+       {"_changeFloats/0/_value", "unknown key", "_changeTextures/0/_texture", "solid"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::TestWorld w;
+    EXPECT_FALSE(w.Load(test::Fixture(std::string("destruction/errors/") + c.file + ".json")));
+    const std::string errors = w.Errors();
+    for (const char* m : c.messages) EXPECT_NE(errors.find(m), std::string::npos) << m << "\nin:\n" << errors;
+  }
 }
 
 }  // namespace
