@@ -1,6 +1,7 @@
 // Glass: shards wait for the end of the next encounter (whenever the pane broke), hit points and the push, an
 // explosion counting each collider of a shard, a bullet that passes a pane leaving the rest of its stretch
-// untested, every break repeating the swap and the sound, and the scene errors of panes and shards.
+// untested, every break repeating the swap and the sound, the scene errors of panes and shards, and level 2's
+// panes in a played run: one shot through at an enemy, one the character flies through.
 #include "destruction/glass.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "player/bullet.h"
+#include "support/command_line.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 #include "support/trace_events.h"
 
@@ -205,6 +208,43 @@ TEST(GlassSceneErrors, EachFaultOfAPaneOrAShardIsReportedWithItsReason) {
     const std::string errors = w.Errors();
     for (const char* m : c.messages) EXPECT_NE(errors.find(m), std::string::npos) << m << "\nin:\n" << errors;
   }
+}
+
+TEST(Level2Glass, AShotThroughThePaneKillsItsEnemyAndTheCharacterFliesThroughThePaneOnThePath) {
+  const test::TempFolder dir;
+  const std::string trace = dir.Path() + "/run.trace.jsonl";
+  std::string out, err;
+  ASSERT_EQ(test::RunCli({"sim", "level2", "--autoplay", "--frames", "6000", "--input",
+                          test::Fixture("game/start.input.jsonl"), "--trace", trace, "--prefs",
+                          dir.Path() + "/prefs.json", "--settings", dir.Path() + "/settings.json",
+                          "--analytics", dir.Path() + "/a.jsonl"},
+                         &out, &err),
+            0)
+      << out << err;
+  std::vector<engine::Json> breaks, shardHits, lines = test::ReadJsonLines(trace);
+  int removed = 0, enemyHit = -1, paneShot = -1, pathPaneShot = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const engine::Json& line = lines[i];
+    const std::string ev = line.value("ev", "");
+    if (ev == "glass.break") breaks.push_back(line);
+    if (ev == "glass.shard.hit") shardHits.push_back(line);
+    removed += ev == "glass.shard.remove";
+    if (ev == "bullet.hit" && line["object"] == "/PaneAtEnemy2a" && paneShot < 0)
+      paneShot = static_cast<int>(i);
+    if (ev == "enemy.die" && line["enemy"] == "/Enemy2a") enemyHit = static_cast<int>(i);
+    pathPaneShot += ev == "bullet.hit" && line["object"] == "/PaneOnPath";
+  }
+  ASSERT_EQ(breaks.size(), 2u) << "each pane once";
+  EXPECT_EQ(breaks[0]["glass"], "/PaneAtEnemy2a");
+  EXPECT_EQ(breaks[1]["glass"], "/PaneOnPath");
+  ASSERT_GE(paneShot, 0) << "a shot meets the pane";
+  EXPECT_GT(enemyHit, paneShot) << "and flies on to the enemy behind it";
+  // The character's own ray breaks the pane on the path, no shot: the direction is its level forward.
+  EXPECT_EQ(pathPaneShot, 0);
+  EXPECT_NEAR(breaks[1]["direction"][1].get<float>(), 0, 1e-3);
+  ASSERT_FALSE(shardHits.empty()) << "the character knocks a shard ahead of it";
+  EXPECT_EQ(shardHits[0]["shard"].get<std::string>().rfind("/PaneOnPath/Broken/", 0), 0u);
+  EXPECT_EQ(removed, 32) << "every shard of both panes goes after an encounter end";
 }
 
 }  // namespace
