@@ -6,8 +6,10 @@
 #include "camera/player_cam.h"
 #include "camera/shake_camera.h"
 #include "destruction/barrel.h"
+#include "destruction/change_material_property.h"
 #include "destruction/destroyable.h"
 #include "destruction/glass.h"
+#include "destruction/glass_shard.h"
 #include "destruction/helicopter.h"
 #include "destruction/hit_explosion.h"
 #include "destruction/particles.h"
@@ -105,6 +107,8 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<LookAtCamera>("LookAtCamera");
   // Destruction and effects.
   registry.Register<Glass>("Glass");
+  registry.Register<GlassShard, Glass>("GlassShard");
+  registry.Register<ChangeMaterialProperty>("ChangeMaterialProperty");
   registry.Register<Particles>("Particles");
   registry.Register<HitExplosion>("HitExplosion");
   registry.Register<Barrel, HitExplosion>("Barrel");

@@ -12,6 +12,7 @@
 
 #include "app/sim_runner.h"
 #include "camera/player_cam.h"
+#include "destruction/glass.h"
 #include "encounters/action.h"
 #include "encounters/action_controller.h"
 #include "encounters/enemy.h"
@@ -61,15 +62,26 @@ std::string Vec(engine::Vec3 v) {
 }
 
 // What hides `chest` from the camera: the path of the first collider the ray meets before it that is not
-// part of the enemy, or "" when nothing does. Bullets in flight are left out: they cross every view.
+// part of the enemy, or "" when nothing does. Bullets in flight are left out: they cross every view. Glass is
+// looked through on purpose (a pane in front of an enemy is placed there to be shot through), so the ray goes
+// on past every pane and shard.
 std::string Blocker(engine::World& world, const engine::GameObject& enemy, engine::Vec3 from,
                     engine::Vec3 chest, engine::LayerMask mask) {
-  const engine::Vec3 d = chest - from;
-  engine::RaycastHit hit;
-  if (!world.physics().Raycast(from, engine::Normalize(d), engine::Length(d), mask, hit)) return "";
-  const engine::Transform& t = hit.collider->transform();
-  if (&t == &enemy.transform() || t.IsChildOf(&enemy.transform())) return "";
-  return t.Path() + " at " + Vec(hit.point);
+  constexpr float kPast = 1e-3f;
+  const engine::Vec3 dir = engine::Normalize(chest - from);
+  float remaining = engine::Distance(from, chest);
+  engine::Vec3 origin = from;
+  for (int pass = 0; pass < 64 && remaining > 0; ++pass) {
+    engine::RaycastHit hit;
+    if (!world.physics().Raycast(origin, dir, remaining, mask, hit)) return "";
+    const engine::Transform& t = hit.collider->transform();
+    if (&t == &enemy.transform() || t.IsChildOf(&enemy.transform())) return "";
+    if (!hit.collider->gameObject().GetComponentInParent<railshot::Glass>())
+      return t.Path() + " at " + Vec(hit.point);
+    origin = hit.point + dir * kPast;
+    remaining -= hit.distance + kPast;
+  }
+  return "";
 }
 
 struct Level {

@@ -143,7 +143,9 @@ TEST_F(Bullets, GlassLetsItFlyOnAndWoodStopsIt) {
   EXPECT_TRUE(Get<railshot::Glass>("/Pane").Broken());
   EXPECT_EQ(trace_.Where("prop.break", "prop", "/Crate").size(), 1u);
   EXPECT_EQ(w_->Find("/Vitrine"), nullptr) << "broken props go at the end of their frame";
-  EXPECT_EQ(trace_.Where("sound.play", "sound", "glassBreak").size(), 1u) << "the glass breakable sounds";
+  const auto sounds = trace_.Where("sound.play", "sound", "glassBreak");
+  ASSERT_EQ(sounds.size(), 2u) << "the glass breakable and the pane sound";
+  EXPECT_EQ(sounds[1]["position"], engine::Vec3Json({30, 0, 20})) << "at the pane, not where it was hit";
   const auto ends = trace_.Of("bullet.end");
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_NEAR(Z(ends[0]["point"]), 29.5f, 1e-3);
