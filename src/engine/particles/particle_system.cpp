@@ -255,9 +255,12 @@ void ParticleSystem::Submit(DrawList& out) const {
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
     const Color c = Mix(startColor, endColor, t);
     SurfaceValues s;
-    s.color = {c.r * base.color.r, c.g * base.color.g, c.b * base.color.b, c.a * base.color.a};
+    const Color tinted{c.r * base.color.r, c.g * base.color.g, c.b * base.color.b, c.a * base.color.a};
+    // Fire shows its own colour whatever the light; smoke is lit like the scene around it.
+    const float lit = std::max(0.0f, 1 - glow);
+    s.color = {tinted.r * lit, tinted.g * lit, tinted.b * lit, tinted.a};
     s.specColor = {0, 0, 0, 1};
-    s.emission = {s.color.r * glow, s.color.g * glow, s.color.b * glow, 0};
+    s.emission = {tinted.r * glow, tinted.g * glow, tinted.b * glow, 0};
     const float size = LerpUnclamped(startSize, endSize, t) * p.sizeFactor;
     const Mat4 model = glm::scale(glm::translate(Mat4(1), WorldPosition(p)), Vec3(size));
     out.Add(ParticleMesh(), shared, s, model, true);

@@ -104,7 +104,8 @@ class ParticleSystem : public ObjectRenderer {
   float sizeVariation = 0;            ///< how much smaller a particle may be drawn, 0 to 1
   Color startColor{1, 1, 1, 1};       ///< colour when born, times the material's colour
   Color endColor{1, 1, 1, 0};         ///< colour when it dies
-  float glow = 1;                     ///< how much of its colour a particle gives off itself (0: lit)
+  /// Share of its colour a particle shows unlit: 0 lit like any mesh, 1 its own colour, more brighter.
+  float glow = 1;
   SimulationSpace space = SimulationSpace::world;  ///< where the particles live
   bool removeWhenDone = false;  ///< removes the object once it and the systems below are done
 
