@@ -148,12 +148,25 @@ void ParticleSystem::PlaySelf() {
   FireBursts(0, 0, true);
 }
 
-bool ParticleSystem::IsDone() const {
-  std::vector<ParticleSystem*> systems;
-  gameObject().GetComponentsInChildren(systems);
-  return std::all_of(systems.begin(), systems.end(),
-                     [](const ParticleSystem* s) { return !s->emitting_ && s->particles_.empty(); });
+namespace {
+
+// Walks the transforms rather than gathering the systems in a list: a finished effect asks every frame.
+bool TreeDone(const Transform& t) {
+  const GameObject& o = t.gameObject();
+  if (!o.ActiveInHierarchy()) return true;
+  for (const auto& c : o.Components()) {
+    const auto* s = dynamic_cast<const ParticleSystem*>(c.get());
+    if (s && s->Enabled() && (s->IsEmitting() || s->ParticleCount() > 0)) return false;
+  }
+  for (const Transform* child : t.Children()) {
+    if (!TreeDone(*child)) return false;
+  }
+  return true;
 }
+
+}  // namespace
+
+bool ParticleSystem::IsDone() const { return TreeDone(transform()); }
 
 Vec3 ParticleSystem::Gravity() const {
   const Vec3 g{0, -kGravity * gravityModifier, 0};
