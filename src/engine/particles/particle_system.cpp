@@ -23,6 +23,10 @@ constexpr float kGravity = 9.81f;
 // Ages add up a float delta each frame: without an allowance a 1 s particle at 1/60 s per frame would live
 // 60 or 61 frames depending on rounding.
 constexpr float kAgeTolerance = 1e-4f;
+// A rate so high that a cycle's count leaves int is held here; the cap on live particles bites long before.
+constexpr double kMostDue = 1e9;
+// A cycle this short at least, so that a looping system steps through a frame in a bounded number of cycles.
+constexpr double kShortestCycle = 0.01;
 // Keeps the particles' stream apart from the game's and the autoplayer's, which start from the same seed.
 constexpr uint64_t kStreamSalt = 0x70a271c1e5ull;
 
@@ -78,7 +82,7 @@ bool FieldTraits<ParticleBurst>::Set(ParticleBurst& v, const Json& j, FieldConte
 
 void ParticleSystem::Declare(TypeBuilder<ParticleSystem>& t) {
   t.RS_FIELD(duration)
-      .Positive()
+      .Min(kShortestCycle)
       .RS_FIELD(looping)
       .RS_FIELD(playOnAwake)
       .RS_FIELD(rate)
@@ -120,7 +124,13 @@ void ParticleSystem::Declare(TypeBuilder<ParticleSystem>& t) {
       .RS_OP(Stop);
 }
 
-void ParticleSystem::Awake() { random_.Seed(world().Seed() ^ kStreamSalt ^ HashPath(transform().Path())); }
+void ParticleSystem::Awake() {
+  random_.Seed(world().Seed() ^ kStreamSalt ^ HashPath(transform().Path()));
+  // Room for one cycle's particles at once, so that an effect's burst grows its list once.
+  double cycle = std::ceil(static_cast<double>(rate) * duration);
+  for (const ParticleBurst& b : bursts) cycle += b.count;
+  particles_.reserve(static_cast<std::size_t>(std::min(cycle, static_cast<double>(maxParticles))));
+}
 
 void ParticleSystem::OnEnable() {
   if (playOnAwake && !emitting_) PlaySelf();
@@ -238,9 +248,9 @@ void ParticleSystem::Update(const Frame& f) {
         from += step;
         // Counted from the start of the cycle rather than added up frame by frame, so that 20 a second
         // is 20 in a second at any frame rate.
-        const int due = static_cast<int>(std::floor(rate * from + kAgeTolerance));
-        Emit(due - emittedByRate_);
-        emittedByRate_ = due;
+        const double due = std::min(std::floor(static_cast<double>(rate) * from + kAgeTolerance), kMostDue);
+        Emit(static_cast<int>(due) - emittedByRate_);
+        emittedByRate_ = static_cast<int>(due);
         if (from >= duration) {
           if (!looping) {
             emitting_ = false;

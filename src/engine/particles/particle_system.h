@@ -83,7 +83,7 @@ class ParticleSystem : public ObjectRenderer {
   Vec3 WorldPosition(const Particle& p) const;
 
   // Scene data.
-  float duration = 1;                 ///< game seconds of one cycle
+  float duration = 1;                 ///< game seconds of one cycle, at least 0.01
   bool looping = false;               ///< true: cycles again and again until stopped
   bool playOnAwake = true;            ///< starts playing when enabled
   float rate = 0;                     ///< particles a second while emitting
