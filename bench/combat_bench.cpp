@@ -1,7 +1,9 @@
 // The busiest encounter the levels may hold: ten enemies of which two have fallen as ragdolls, a chain of
-// three barrels gone off, and 30 bullets in flight (15 of the character's, 15 of the enemies', a third of
-// those aimed to hit), kept topped up as they end. Reports the game's logic and physics per frame (drawing
-// is headless) and heap allocations per frame; and, apart, the frame in which the barrels' chain goes off.
+// three barrels gone off, 30 bullets in flight (15 of the character's, 15 of the enemies', a third of
+// those aimed to hit), kept topped up as they end, and the effects: sparks where the enemies' bullets
+// strike, and an explosion, a hit on a person and a bullet's dust every two seconds. Reports the game's logic
+// and physics per frame (drawing is headless) and heap allocations per frame; and, apart, the frame in which
+// the barrels' chain goes off.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,12 +14,14 @@
 #include "alloc_counter.h"
 #include "app/sim_runner.h"
 #include "destruction/hit_explosion.h"
+#include "destruction/particles.h"
 #include "encounters/action_controller.h"
 #include "encounters/enemy.h"
 #include "encounters/enemy_bullet.h"
 #include "encounters/enemy_weapon.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/world/create_world.h"
 #include "game/game.h"
@@ -68,8 +72,16 @@ class Encounter {
 
   void SetOffBarrels() { world_->Find("/Barrel0")->GetComponent<railshot::HitExplosion>()->Hit(); }
 
-  /// Fires until 15 bullets of each side are in flight.
+  /// Fires until 15 bullets of each side are in flight; every 120 frames an explosion, a hit on a person and
+  /// a bullet's dust go off beside the roof, so that a few of each are alive at any time.
   void TopUp() {
+    if (frames_++ % 120 == 0) {
+      railshot::Particles* fx = railshot::Particles::Instance();
+      const engine::Vec3 at = railshot::Player::Instance()->Position() + engine::Vec3(3, 0, 12);
+      fx->BarrelExplosion(at);
+      fx->HumanHit(at + engine::Vec3(-2, 1, 2), engine::kBack);
+      fx->BulletHit(at + engine::Vec3(-4, 0, 2), engine::kUp);
+    }
     std::erase_if(ours_, [](const engine::Ref<railshot::Bullet>& b) { return !b || b->Ended(); });
     std::erase_if(theirs_, [](const engine::Ref<railshot::EnemyBullet>& b) { return !b; });
     const engine::Vec3 sky = railshot::Player::Instance()->Position() + engine::Vec3(0, 60, 80);
@@ -99,7 +111,20 @@ class Encounter {
   std::vector<engine::Ref<railshot::Bullet>> ours_;
   std::vector<engine::Ref<railshot::EnemyBullet>> theirs_;
   int shots_ = 0;
+  int frames_ = 0;
 };
+
+// Every particle alive in the world.
+int LiveParticles(engine::World& world) {
+  std::vector<engine::ParticleSystem*> systems;
+  int n = 0;
+  for (engine::GameObject* root : world.Roots()) {
+    systems.clear();
+    root->GetComponentsInChildren(systems);
+    for (const engine::ParticleSystem* s : systems) n += s->ParticleCount();
+  }
+  return n;
+}
 
 void BM_BusiestEncounter_Frame(benchmark::State& state) {
   Encounter e;
@@ -130,6 +155,7 @@ void BM_BusiestEncounter_Frame(benchmark::State& state) {
                          static_cast<double>(std::max<int64_t>(frames, 1)));
   state.counters["bodies"] = static_cast<double>(e.world().physics().BodyCount());
   state.counters["objects"] = static_cast<double>(e.world().ObjectCount());
+  state.counters["particles"] = static_cast<double>(LiveParticles(e.world()));
 }
 
 void BM_BusiestEncounter_BarrelChainFrame(benchmark::State& state) {

@@ -11,6 +11,7 @@ namespace engine {
 World::World(std::unique_ptr<Clock> clock, uint64_t seed, std::string assetsDir)
     : assetsDir_(std::move(assetsDir)),
       clock_(clock ? std::move(clock) : std::make_unique<FixedClock>(1.0 / 60.0)),
+      seed_(seed),
       random_(seed) {
   trace_.SetClock(&time_);
 }

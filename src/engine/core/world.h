@@ -118,6 +118,8 @@ class World {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
+  /// The run's seed, for streams of their own (what only shows or sounds) that must not draw from random().
+  uint64_t Seed() const { return seed_; }
   Scheduler& routines() { return scheduler_; }
   Input& input() { return input_; }
   Trace& trace() { return trace_; }
@@ -182,6 +184,7 @@ class World {
   std::unique_ptr<Clock> clock_;
   WorldServices services_;
   Time time_;
+  uint64_t seed_ = 0;
   Random random_;
   Scheduler scheduler_;
   Input input_;

@@ -29,9 +29,11 @@ void DrawList::Clear() {
   ribbonStart_ = 0;
 }
 
-void DrawList::Add(const Mesh& mesh, const Material* material, const SurfaceValues& s, const Mat4& model) {
+void DrawList::Add(const Mesh& mesh, const Material* material, const SurfaceValues& s, const Mat4& model,
+                   bool blended) {
   Item item;
   item.key = KeyFor(mesh, material, s);
+  item.key.transparent = item.key.transparent || blended;
   item.instance.model = model;
   const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
   for (int c = 0; c < 3; ++c) item.instance.normal[c] = Vec4(normal[c], 0);

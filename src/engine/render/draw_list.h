@@ -58,8 +58,10 @@ class DrawList {
 
   /// Forgets the last frame, keeping the storage.
   void Clear();
-  /// Adds one instance of `mesh` placed by `model`.
-  void Add(const Mesh& mesh, const Material* material, const SurfaceValues& surface, const Mat4& model);
+  /// Adds one instance of `mesh` placed by `model`; `blended` puts it in the blended pass even when opaque
+  /// (a particle that fades keeps one pass, and so one batch, for its whole life).
+  void Add(const Mesh& mesh, const Material* material, const SurfaceValues& surface, const Mat4& model,
+           bool blended = false);
   /// Starts a ribbon: the points added until EndRibbon, in order, make one strip turned to face the camera.
   void BeginRibbon();
   /// Adds the next point of the open ribbon: its centre, full width and colour there.

@@ -5,6 +5,7 @@
 #include "engine/anim/anim_register.h"
 #include "engine/fracture/mesh_fracture.h"
 #include "engine/ik/ik_register.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/physics_register.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_register.h"
@@ -23,6 +24,7 @@ void RegisterEngineComponents(Registry& registry) {
   RegisterRenderComponents(registry);
   registry.Register<MeshFracture>("MeshFracture");
   registry.Register<TrailRenderer, ObjectRenderer>("TrailRenderer");
+  registry.Register<ParticleSystem, ObjectRenderer>("ParticleSystem");
 }
 
 }  // namespace engine
