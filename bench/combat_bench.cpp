@@ -1,9 +1,9 @@
 // The busiest encounter the levels may hold: ten enemies of which two have fallen as ragdolls, a chain of
-// three barrels gone off, 30 bullets in flight (15 of the character's, 15 of the enemies', a third of
-// those aimed to hit), kept topped up as they end, and the effects: sparks where the enemies' bullets
-// strike, and an explosion, a hit on a person and a bullet's dust every two seconds. Reports the game's logic
-// and physics per frame (drawing is headless) and heap allocations per frame; and, apart, the frame in which
-// the barrels' chain goes off.
+// three barrels gone off, a shattered glass pane, 30 bullets in flight (15 of the character's, 15 of the
+// enemies', a third of those aimed to hit), kept topped up as they end, and the effects: sparks where the
+// enemies' bullets strike, and an explosion, a hit on a person and a bullet's dust every two seconds. Reports
+// the game's logic and physics per frame (drawing is headless) and heap allocations per frame; and, apart,
+// the frame in which the barrels' chain goes off.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "alloc_counter.h"
 #include "app/sim_runner.h"
+#include "destruction/glass.h"
 #include "destruction/hit_explosion.h"
 #include "destruction/particles.h"
 #include "encounters/action_controller.h"
@@ -71,6 +72,15 @@ class Encounter {
   }
 
   void SetOffBarrels() { world_->Find("/Barrel0")->GetComponent<railshot::HitExplosion>()->Hit(); }
+
+  /// The pane breaks into its loose shards, which stay until the (endless) encounter ends.
+  void ShatterPane() {
+    world_->Find("/Pane")->GetComponent<railshot::Glass>()->Destroy(engine::Vec3(0, 0, 1));
+  }
+  bool PaneShattered() const {
+    const engine::GameObject* broken = world_->Find("/Pane/Broken");
+    return broken && broken->ActiveInHierarchy();
+  }
 
   /// Fires until 15 bullets of each side are in flight; every 120 frames an explosion, a hit on a person and
   /// a bullet's dust go off beside the roof, so that a few of each are alive at any time.
@@ -134,9 +144,13 @@ void BM_BusiestEncounter_Frame(benchmark::State& state) {
   }
   e.KillTwo();
   e.SetOffBarrels();
+  e.ShatterPane();
   e.world().RunFrame();
-  if (!e.EnemyAt(0)->Dead() || !e.EnemyAt(1)->Dead() || e.world().Find("/Barrel2") || e.EnemyAt(2)->Dead()) {
-    state.SkipWithError("the scene did not play out: two ragdolls, three barrels gone, eight enemies alive");
+  if (!e.EnemyAt(0)->Dead() || !e.EnemyAt(1)->Dead() || e.world().Find("/Barrel2") || e.EnemyAt(2)->Dead() ||
+      !e.PaneShattered()) {
+    state.SkipWithError(
+        "the scene did not play out: two ragdolls, three barrels gone, a pane shattered, eight enemies "
+        "alive");
     return;
   }
   for (int i = 0; i < 120; ++i) {  // the chain's frame is measured apart; lists and pools reach their size
