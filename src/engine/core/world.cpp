@@ -29,6 +29,28 @@ World::~World() {
   const std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) RemoveNow(r);
   FreeRemoved();
+  // Extensions go after the objects, so an object's last hooks may still use them.
+  extensions_.clear();
+}
+
+// ---- extensions ----
+
+WorldExtension* World::FindExtension(const void* key) const {
+  for (const auto& [k, e] : extensions_)
+    if (k == key) return e.get();
+  return nullptr;
+}
+
+WorldExtension& World::SetExtension(const void* key, std::unique_ptr<WorldExtension> extension) {
+  RS_ASSERT(extension, "an extension is an object");
+  for (auto& [k, e] : extensions_) {
+    if (k == key) {
+      e = std::move(extension);
+      return *e;
+    }
+  }
+  extensions_.emplace_back(key, std::move(extension));
+  return *extensions_.back().second;
 }
 
 // ---- scenes ----

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/audio_device.h"
@@ -18,6 +19,7 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/core/window.h"
+#include "engine/core/world_extension.h"
 #include "engine/core/world_services.h"
 
 namespace engine {
@@ -130,6 +132,19 @@ class World {
   AudioDevice& audio() { return *services_.audio; }
   void SetPointerHandler(PointerHandler* handler) { pointerHandler_ = handler; }
 
+  // Extensions: services of higher layers that the core must not name, one per key (the address of a
+  // static of the layer that owns it), created on first use and freed after the world's objects.
+  /// The extension kept under `key`, or null.
+  WorldExtension* FindExtension(const void* key) const;
+  /// Keeps `extension` under `key` (replacing any earlier one) and returns it.
+  WorldExtension& SetExtension(const void* key, std::unique_ptr<WorldExtension> extension);
+  /// The extension of type T kept under `key`, made with T's default constructor on first use.
+  template <class T>
+  T& Extension(const void* key) {
+    if (WorldExtension* e = FindExtension(key)) return static_cast<T&>(*e);
+    return static_cast<T&>(SetExtension(key, std::make_unique<T>()));
+  }
+
   /// Clears and refills the debug drawing from every component's overlay.
   void CollectGizmos();
 
@@ -215,6 +230,7 @@ class World {
   int runTimeObjects_ = 0;  // numbers handed out by NextRunTimeName in this scene
   int currentIndex_ = -1;
   std::string currentName_;
+  std::vector<std::pair<const void*, std::unique_ptr<WorldExtension>>> extensions_;  // few: a list will do
 };
 
 }  // namespace engine

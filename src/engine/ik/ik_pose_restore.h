@@ -1,5 +1,6 @@
 // The poses that IK solvers found before they turned bones, kept until the next animation step puts them
-// back. When the restore runs is the solvers' (IkSolver); how bones are turned is each solver's own.
+// back, in a record each world keeps as its own extension. When the restore runs is the solvers'
+// (IkSolver); how bones are turned is each solver's own.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,8 @@ namespace engine {
 class Transform;
 class World;
 
-/// One list of turned bones for every world, restored newest first so that bones shared by several solvers
-/// come back to the pose the first of them found.
+/// Each world's own list of turned bones (made on its first turn, gone with the world), restored newest first
+/// so that bones shared by several solvers come back to the pose the first of them found.
 class IkPoseRestore {
  public:
   /// Keeps the rotation `found` that `bone` had before a solver turned it in `world`'s current frame; the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -127,6 +128,55 @@ TEST_F(IkSolverTest, TurnsLeftOnADeactivatedObjectStillComeBack) {
   w_.Get("/StillArm").SetActive(false);
   w_.Step();
   EXPECT_LT(engine::Distance(At("/StillArm/Upper/Lower/End"), {2, 0, 10}), 1e-5f);
+}
+
+// Every bone of `d`'s arm holds, before each animation step, exactly the pose the animation gave it in the
+// frame before, and each frame's solve did turn it.
+void ExpectRestoredEachFrame(const IkTestDriver& d) {
+  ASSERT_EQ(d.beforeAnimation.size(), d.animated.size());
+  for (std::size_t frame = 1; frame < d.beforeAnimation.size(); ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame + 1);
+    for (std::size_t bone = 0; bone < 3; ++bone) {
+      EXPECT_EQ(d.beforeAnimation[frame][bone], d.animated[frame - 1][bone]) << "bone " << bone;
+      EXPECT_NE(d.solved[frame - 1][bone], d.animated[frame - 1][bone]) << "bone " << bone << " never turned";
+    }
+  }
+}
+
+TEST_F(IkSolverTest, TwoWorldsKeepAndRestoreOnlyTheirOwnBonesAndOneGoingLeavesTheOther) {
+  // A second world with the same animated arms, stepped at twice the rate so that the two worlds' frame
+  // counts differ: each world's record holds only its own turns and gives back only its own bones.
+  auto other = std::make_unique<test::TestWorld>(1.0 / 60.0, test::Fixture("ik/assets"));
+  ASSERT_TRUE(other->Load("animated")) << other->Errors();
+  IkTestDriver& otherDriver = *other->Get("/Arm").GetComponent<IkTestDriver>();
+  for (int i = 0; i < 20; ++i) {
+    w_.Step();
+    EXPECT_EQ(engine::IkPoseRestore::Pending(w_.world()), 6u) << "step " << i;
+    other->Step(2);
+    EXPECT_EQ(engine::IkPoseRestore::Pending(other->world()), 6u) << "step " << i;
+  }
+  {
+    SCOPED_TRACE("first world");
+    ExpectRestoredEachFrame(Driver());
+  }
+  {
+    SCOPED_TRACE("second world");
+    ExpectRestoredEachFrame(otherDriver);
+  }
+  EXPECT_EQ(Driver().animated.size(), 21u);
+  EXPECT_EQ(otherDriver.animated.size(), 41u);
+
+  // The second world goes with its bones still turned; the first world's turns wait as before and come back.
+  other.reset();
+  EXPECT_EQ(engine::IkPoseRestore::Pending(w_.world()), 6u);
+  w_.Step(10);
+  ExpectRestoredEachFrame(Driver());
+  EXPECT_EQ(engine::IkPoseRestore::Pending(w_.world()), 6u);
+  Driver().SetEnabled(false);
+  w_.Get("/StillArm").GetComponent<engine::LimbIK>()->SetEnabled(false);
+  w_.Step();
+  EXPECT_EQ(engine::IkPoseRestore::Pending(w_.world()), 0u);
+  EXPECT_EQ(w_.Get("/Arm/Upper/Lower").transform().LocalRotation(), engine::Euler(0, 0, 5));
 }
 
 }  // namespace
