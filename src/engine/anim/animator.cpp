@@ -117,21 +117,28 @@ void Animator::Animate(const Frame& f) {
   if (!blending_) {
     ApplyState(state_, time_);
   } else {
+    bones_.clear();
+    if (fromState_ >= 0) {
+      AppendBones(fromState_, bones_);
+    } else {
+      for (const BonePose& p : snapshot_) bones_.push_back(p.bone);
+    }
+    AppendBones(state_, bones_);
     if (fromState_ >= 0) {
       fromTime_ +=
           static_cast<double>(delta) * speed * ctl->States()[static_cast<std::size_t>(fromState_)].speed;
       ApplyState(fromState_, fromTime_);
-      ReadPose(fromPose_);
+      ReadPose(bones_, fromPose_);
     } else {
       fromPose_ = snapshot_;
     }
     ApplyState(state_, time_);
-    ReadPose(toPose_);
+    ReadPose(bones_, toPose_);
     const float w = static_cast<float>(blendElapsed_ / blendDuration_);
     for (const BonePose& to : toPose_) {
       // Matched by object, so that an object added below or removed during the fade is simply not blended.
       const auto from = std::find_if(fromPose_.begin(), fromPose_.end(),
-                                     [&](const BonePose& p) { return p.bone == to.bone; });
+                                     [&](const BonePose& p) { return p.bone.Get() == to.bone.Get(); });
       if (from == fromPose_.end()) continue;
       const Quat b = glm::dot(from->rotation, to.rotation) < 0 ? -to.rotation : to.rotation;
       to.bone->SetLocalPosition(LerpUnclamped(from->position, to.position, w));
@@ -272,8 +279,17 @@ void Animator::Enter(int state) {
 void Animator::BeginBlend(int from, double fromTime, float duration, bool wasBlending) {
   if (!(duration > 0)) return;
   if (wasBlending) {
-    // The pose the fade had reached is the one to fade from, held still: the bones hold it now.
-    ReadPose(snapshot_);
+    // The pose the fade had reached is the one to fade from, held still: the bones hold it now. Only bones
+    // a clip drives take part, so that whatever else moves the objects (their mover, physics) is left alone.
+    bones_.clear();
+    if (fromState_ >= 0) {
+      AppendBones(fromState_, bones_);
+    } else {
+      for (const BonePose& p : snapshot_) bones_.push_back(p.bone);
+    }
+    AppendBones(from, bones_);
+    AppendBones(state_, bones_);
+    ReadPose(bones_, snapshot_);
     fromState_ = -1;
   } else {
     fromState_ = from;
@@ -292,14 +308,15 @@ void Animator::ApplyState(int state, double time) {
   bindings_[static_cast<std::size_t>(state)].Apply(static_cast<float>(clipTime));
 }
 
-void Animator::ReadPose(std::vector<BonePose>& out) const {
+void Animator::AppendBones(int state, std::vector<Ref<Transform>>& out) const {
+  bindings_[static_cast<std::size_t>(state)].AppendTransforms(out);
+}
+
+void Animator::ReadPose(const std::vector<Ref<Transform>>& bones, std::vector<BonePose>& out) {
   out.clear();
-  std::vector<Transform*> open{&transform()};
-  while (!open.empty()) {
-    Transform* t = open.back();
-    open.pop_back();
-    out.push_back({t, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
-    open.insert(open.end(), t->Children().begin(), t->Children().end());
+  for (const Ref<Transform>& bone : bones) {
+    if (const Transform* t = bone.Get())
+      out.push_back({bone, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
   }
 }
 

@@ -88,7 +88,7 @@ class Animator : public Component {
  private:
   /// A bone's local pose, as a cross-fade reads and writes it.
   struct BonePose {
-    Transform* bone;
+    Ref<Transform> bone;
     Vec3 position;
     Quat rotation;
     Vec3 scale;
@@ -99,8 +99,10 @@ class Animator : public Component {
   void BeginBlend(int from, double fromTime, float duration, bool wasBlending);
   /// Writes a state's clip at a state time (wrapped or held at its end).
   void ApplyState(int state, double time);
-  /// The local poses of the animator's object and every object below it.
-  void ReadPose(std::vector<BonePose>& out) const;
+  /// Adds the bones a state's clip drives to `out`.
+  void AppendBones(int state, std::vector<Ref<Transform>>& out) const;
+  /// The local poses of these bones, those still there.
+  static void ReadPose(const std::vector<Ref<Transform>>& bones, std::vector<BonePose>& out);
   /// Rebinds, keeping the state, its time and the triggers by name, when the controller to run is no longer
   /// the one the bindings were made for.
   void FollowController();
@@ -132,6 +134,7 @@ class Animator : public Component {
   double blendDuration_ = 0;
   std::vector<BonePose> snapshot_;
   std::vector<BonePose> fromPose_, toPose_;  // reused each frame
+  std::vector<Ref<Transform>> bones_;        // what the fade moves: the bones either side drives
 };
 
 }  // namespace engine

@@ -505,8 +505,11 @@ TEST_F(AnimatorTest, TransitionDuringAFadeStartsFromTheBlendedPose) {
   w_.Step();
   EXPECT_TRUE(a.IsInState("Turn"));
   EXPECT_NEAR(a.StateTime(), 1 / 60.0, 1e-6);
+  // Something else moves the figure itself meanwhile: the fade moves only what the clips drive.
+  w_.Get("/GameFigure").transform().SetLocalPosition({5, 0, 0});
   w_.Step(5);  // the halfway pose held still, not the walk going on, fades to the turned one
   ExpectArm(w_, "/GameFigure", Blend(halfway, kTurned, 0.5f));
+  EXPECT_FLOAT_EQ(w_.Get("/GameFigure").transform().LocalPosition().x, 5);
   ExpectArm(w_, "/GameFigure", {{1.15f, 0.5f, 0}, engine::Euler(0, 0, -22.5f), 1.5f});
   w_.Step(6);
   ExpectArm(w_, "/GameFigure", kTurned);
