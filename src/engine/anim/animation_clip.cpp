@@ -213,6 +213,15 @@ void ClipBinding::Bind(const AnimationClip& clip, GameObject& root, std::vector<
   }
 }
 
+void ClipBinding::AppendTransforms(std::vector<Ref<Transform>>& out) const {
+  for (const TransformTarget& t : transforms_) {
+    Transform* target = t.transform.Get();
+    if (!target) continue;
+    if (std::none_of(out.begin(), out.end(), [&](const Ref<Transform>& r) { return r.Get() == target; }))
+      out.emplace_back(target);
+  }
+}
+
 void ClipBinding::Apply(float time) const {
   for (const TransformTarget& target : transforms_) {
     Transform* t = target.transform.Get();

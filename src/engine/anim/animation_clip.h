@@ -79,6 +79,8 @@ class ClipBinding {
   void Bind(const AnimationClip& clip, GameObject& root, std::vector<std::string>* problems = nullptr);
   /// Writes every bound track at clip time `time`.
   void Apply(float time) const;
+  /// Adds the objects whose transforms its tracks drive, those still there and not yet in `out`.
+  void AppendTransforms(std::vector<Ref<Transform>>& out) const;
 
  private:
   struct TransformTarget {

@@ -99,16 +99,52 @@ void Animator::Animate(const Frame& f) {
   }
   if (next) {
     if (next->trigger >= 0) triggers_[static_cast<std::size_t>(next->trigger)] = 0;
+    const int from = state_;
+    const double fromTime = time_;
+    const bool wasBlending = blending_;
     Enter(next->to);
+    BeginBlend(from, fromTime, next->duration, wasBlending);
   }
 
   const AnimatorState& state = ctl->States()[static_cast<std::size_t>(state_)];
   const float delta = updateMode == AnimatorUpdateMode::UnscaledTime ? f.realDt : f.dt;
   time_ += static_cast<double>(delta) * speed * state.speed;
-  if (state.clip) {
-    const double length = state.Length();
-    const double clipTime = state.Loops() && length > 0 ? std::fmod(time_, length) : std::min(time_, length);
-    bindings_[static_cast<std::size_t>(state_)].Apply(static_cast<float>(clipTime));
+  if (blending_) {
+    blendElapsed_ += delta;
+    // Ends on the frame its duration is reached, within the routines' tolerance, on exactly the new pose.
+    if (blendElapsed_ + kEps >= blendDuration_) blending_ = false;
+  }
+  if (!blending_) {
+    ApplyState(state_, time_);
+  } else {
+    bones_.clear();
+    if (fromState_ >= 0) {
+      AppendBones(fromState_, bones_);
+    } else {
+      for (const BonePose& p : snapshot_) bones_.push_back(p.bone);
+    }
+    AppendBones(state_, bones_);
+    if (fromState_ >= 0) {
+      fromTime_ +=
+          static_cast<double>(delta) * speed * ctl->States()[static_cast<std::size_t>(fromState_)].speed;
+      ApplyState(fromState_, fromTime_);
+      ReadPose(bones_, fromPose_);
+    } else {
+      fromPose_ = snapshot_;
+    }
+    ApplyState(state_, time_);
+    ReadPose(bones_, toPose_);
+    const float w = static_cast<float>(blendElapsed_ / blendDuration_);
+    for (const BonePose& to : toPose_) {
+      // Matched by object, so that an object added below or removed during the fade is simply not blended.
+      const auto from = std::find_if(fromPose_.begin(), fromPose_.end(),
+                                     [&](const BonePose& p) { return p.bone.Get() == to.bone.Get(); });
+      if (from == fromPose_.end()) continue;
+      const Quat b = glm::dot(from->rotation, to.rotation) < 0 ? -to.rotation : to.rotation;
+      to.bone->SetLocalPosition(LerpUnclamped(from->position, to.position, w));
+      to.bone->SetLocalRotation(glm::normalize(from->rotation * (1 - w) + b * w));
+      to.bone->SetLocalScale(LerpUnclamped(from->scale, to.scale, w));
+    }
   }
   // After the pose, so that an event sees the values of its own time.
   FireEvents(time_);
@@ -195,6 +231,7 @@ void Animator::FollowController() {
     }
   }
   Rebind();
+  blending_ = false;  // state indices of the old controller mean nothing to the new one: cut
   if (!now) return;
   triggers_.assign(now->Triggers().size(), 0);
   for (const std::string& name : latched) {
@@ -236,6 +273,51 @@ void Animator::Enter(int state) {
   time_ = 0;
   eventsFrom_ = -1;
   ++entries_;
+  blending_ = false;  // a jump cuts; a transition starts its fade after entering
+}
+
+void Animator::BeginBlend(int from, double fromTime, float duration, bool wasBlending) {
+  if (!(duration > 0)) return;
+  if (wasBlending) {
+    // The pose the fade had reached is the one to fade from, held still: the bones hold it now. Only bones
+    // a clip drives take part, so that whatever else moves the objects (their mover, physics) is left alone.
+    bones_.clear();
+    if (fromState_ >= 0) {
+      AppendBones(fromState_, bones_);
+    } else {
+      for (const BonePose& p : snapshot_) bones_.push_back(p.bone);
+    }
+    AppendBones(from, bones_);
+    AppendBones(state_, bones_);
+    ReadPose(bones_, snapshot_);
+    fromState_ = -1;
+  } else {
+    fromState_ = from;
+    fromTime_ = fromTime;
+  }
+  blending_ = true;
+  blendElapsed_ = 0;
+  blendDuration_ = duration;
+}
+
+void Animator::ApplyState(int state, double time) {
+  const AnimatorState& s = Controller()->States()[static_cast<std::size_t>(state)];
+  if (!s.clip) return;
+  const double length = s.Length();
+  const double clipTime = s.Loops() && length > 0 ? std::fmod(time, length) : std::min(time, length);
+  bindings_[static_cast<std::size_t>(state)].Apply(static_cast<float>(clipTime));
+}
+
+void Animator::AppendBones(int state, std::vector<Ref<Transform>>& out) const {
+  bindings_[static_cast<std::size_t>(state)].AppendTransforms(out);
+}
+
+void Animator::ReadPose(const std::vector<Ref<Transform>>& bones, std::vector<BonePose>& out) {
+  out.clear();
+  for (const Ref<Transform>& bone : bones) {
+    if (const Transform* t = bone.Get())
+      out.push_back({bone, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
+  }
 }
 
 const AnimatorTransition* Animator::FindTransition() const {

@@ -28,7 +28,10 @@ inline std::span<const EnumEntry> EnumEntries(AnimatorUpdateMode) {
 /// Each frame, in the animation step: a transition whose trigger and exit time hold is taken (one per frame,
 /// the first in file order; the new state starts at time 0), the state time advances by the frame's delta ×
 /// speed × the state's speed, the pose is written, and every clip event whose time was crossed is called, in
-/// time order, once per loop cycle; events at time 0 count as crossed on entering the state. A disabled
+/// time order, once per loop cycle; events at time 0 count as crossed on entering the state. A transition
+/// with a duration cross-fades the bones (rotations along the shorter arc, positions and scales linearly)
+/// over that many seconds of the animator's clock while the outgoing state runs on unseen (its events no
+/// longer fire); a transition during a fade starts from the pose the fade had reached; Play cuts. A disabled
 /// animator, or one whose object is inactive, does nothing and so holds its pose; when it takes part again it
 /// goes on in the same state at the same time. Screens and the health bar run on real time ("unscaledTime"),
 /// so their panels keep their pace in slow motion.
@@ -83,7 +86,23 @@ class Animator : public Component {
   float speed = 1;
 
  private:
+  /// A bone's local pose, as a cross-fade reads and writes it.
+  struct BonePose {
+    Ref<Transform> bone;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+
   void Enter(int state);
+  /// Starts the cross-fade of a transition just taken from `from` at `fromTime` (the state already entered).
+  void BeginBlend(int from, double fromTime, float duration, bool wasBlending);
+  /// Writes a state's clip at a state time (wrapped or held at its end).
+  void ApplyState(int state, double time);
+  /// Adds the bones a state's clip drives to `out`.
+  void AppendBones(int state, std::vector<Ref<Transform>>& out) const;
+  /// The local poses of these bones, those still there.
+  static void ReadPose(const std::vector<Ref<Transform>>& bones, std::vector<BonePose>& out);
   /// Rebinds, keeping the state, its time and the triggers by name, when the controller to run is no longer
   /// the one the bindings were made for.
   void FollowController();
@@ -106,6 +125,16 @@ class Animator : public Component {
   AssetRef<AnimatorController> boundController_;
   AssetRef<AnimatorOverride> boundOverrides_;
   std::vector<std::string> reported_;
+  // The cross-fade under way: from the outgoing state, still running, or from a pose held when a transition
+  // came during another fade.
+  bool blending_ = false;
+  int fromState_ = -1;  // below 0: from snapshot_
+  double fromTime_ = 0;
+  double blendElapsed_ = 0;
+  double blendDuration_ = 0;
+  std::vector<BonePose> snapshot_;
+  std::vector<BonePose> fromPose_, toPose_;  // reused each frame
+  std::vector<Ref<Transform>> bones_;        // what the fade moves: the bones either side drives
 };
 
 }  // namespace engine

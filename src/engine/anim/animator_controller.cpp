@@ -60,7 +60,8 @@ void ReadState(AnimAssetFile& file, ClipCache& clips, const std::string& name, c
 
 void ReadTransition(AnimAssetFile& file, const AnimatorController& controller, const Json& j,
                     const std::string& at, AnimatorTransition& t) {
-  JsonObjectReader in(file, j, at, "a transition", "{ \"from\", \"to\", \"trigger\", \"exitTime\" }");
+  JsonObjectReader in(file, j, at, "a transition",
+                      "{ \"from\", \"to\", \"trigger\", \"exitTime\", \"duration\" }");
   if (!in.IsObject()) return;
   std::string from = "any", to, trigger;
   if (in.Read("from", from) && from != "any") {
@@ -77,6 +78,9 @@ void ReadTransition(AnimAssetFile& file, const AnimatorController& controller, c
   }
   if (in.Has("exitTime") && in.Read("exitTime", t.exitTime) && t.exitTime < 0) {
     in.Error("/exitTime", "an exit time is not negative");
+  }
+  if (in.Has("duration") && in.Read("duration", t.duration) && !(t.duration >= 0)) {
+    in.Error("/duration", "a transition's duration is not negative");
   }
   if (!in.Has("trigger") && !in.Has("exitTime")) {
     in.Error("", "a transition goes on a \"trigger\", after an \"exitTime\", or both");

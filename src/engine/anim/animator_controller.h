@@ -33,10 +33,11 @@ struct AnimatorTransition {
   /// `from` of a transition that leaves any state (except its own target).
   static constexpr int kAnyState = -1;
 
-  int from = kAnyState;  ///< state index, or kAnyState
-  int to = 0;            ///< state index
-  int trigger = -1;      ///< trigger index, or -1 for none
-  float exitTime = -1;   ///< clip lengths after which it may go, or below 0 for none
+  int from = kAnyState;    ///< state index, or kAnyState
+  int to = 0;              ///< state index
+  int trigger = -1;        ///< trigger index, or -1 for none
+  float exitTime = -1;     ///< clip lengths after which it may go, or below 0 for none
+  float duration = 0.15f;  ///< seconds of the animator's clock over which the poses cross-fade; 0 cuts
 
   bool HasExitTime() const { return exitTime >= 0; }
 };

@@ -1,6 +1,6 @@
 // The animator on fixture panels and spinners: real against game time under slow motion, triggers and
-// exit times, playing by name, holding the pose while off, loop events, swapping override sets at run time,
-// and bad animation files.
+// exit times, cross-fades, playing by name, holding the pose while off, loop events, swapping override sets
+// at run time, and bad animation files.
 #include "engine/anim/animator.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +423,125 @@ TEST_F(AnimatorTest, ClipDrivesOnlyItsOwnAxes) {
   EXPECT_LT(engine::QuatAngle(o.transform().LocalRotation(), engine::Euler(15, 20, 45)), 0.01f);
 }
 
+// The arm's pose on a fade figure, and the pose a cross-fade at weight w of two poses gives.
+struct ArmPose {
+  engine::Vec3 position;
+  engine::Quat rotation;
+  float scaleX;
+};
+
+ArmPose ArmOf(test::TestWorld& w, std::string_view figure) {
+  const engine::Transform& arm = *w.Get(figure).transform().Find("Arm");
+  return {arm.LocalPosition(), arm.LocalRotation(), arm.LocalScale().x};
+}
+
+ArmPose Blend(const ArmPose& a, const ArmPose& b, float w) {
+  const engine::Quat to = glm::dot(a.rotation, b.rotation) < 0 ? -b.rotation : b.rotation;
+  return {a.position + (b.position - a.position) * w, glm::normalize(a.rotation * (1 - w) + to * w),
+          a.scaleX + (b.scaleX - a.scaleX) * w};
+}
+
+ArmPose Walk(float t) { return {{t, 0, 0}, engine::Euler(0, 0, 0), 1}; }
+const ArmPose kRaised{{4, 2, 0}, engine::Euler(0, 0, 90), 3};
+const ArmPose kTurned{{0, 0, 0}, engine::Euler(0, 0, -90), 1};
+
+void ExpectArm(test::TestWorld& w, std::string_view figure, const ArmPose& expected) {
+  const ArmPose got = ArmOf(w, figure);
+  EXPECT_NEAR(got.position.x, expected.position.x, 1e-4);
+  EXPECT_NEAR(got.position.y, expected.position.y, 1e-4);
+  EXPECT_NEAR(got.scaleX, expected.scaleX, 1e-4);
+  EXPECT_LT(engine::QuatAngle(got.rotation, expected.rotation), 0.01f);
+}
+
+TEST_F(AnimatorTest, CrossFadeBlendsTheRunningOutgoingPoseIntoTheNewOneAndEndsOnItsDuration) {
+  Load("fade");
+  w_.Step(29);  // frame 30: half a second into the walk
+  engine::Animator& a = Anim("/GameFigure");
+  a.SetTrigger("Raise");
+  w_.Step();  // frame 31 takes it: the watchables tell the new state at once
+  EXPECT_TRUE(a.IsInState("Raise"));
+  EXPECT_NEAR(a.StateTime(), 1 / 60.0, 1e-6);
+  EXPECT_EQ(a.Type()->FindField("state")->get(a).get<std::string>(), "Raise");
+  ExpectArm(w_, "/GameFigure", Blend(Walk(31 / 60.0f), kRaised, 1 / 12.0f));
+  w_.Step(5);  // 0.1 s of 0.2: halfway, while the walk has gone on to 0.6 s
+  ExpectArm(w_, "/GameFigure", Blend(Walk(0.6f), kRaised, 0.5f));
+  ExpectArm(w_, "/GameFigure", {{2.3f, 1, 0}, engine::Euler(0, 0, 45), 2});
+  w_.Step(5);
+  ExpectArm(w_, "/GameFigure", Blend(Walk(41 / 60.0f), kRaised, 11 / 12.0f));
+  w_.Step();  // 12 frames: exactly the raised pose
+  const ArmPose end = ArmOf(w_, "/GameFigure");
+  EXPECT_FLOAT_EQ(end.position.x, 4);
+  EXPECT_FLOAT_EQ(end.scaleX, 3);
+  ExpectArm(w_, "/GameFigure", kRaised);
+}
+
+TEST_F(AnimatorTest, CrossFadeRunsOnTheAnimatorsOwnClock) {
+  for (const float scale : {1.0f, 0.2f, 0.0f}) {
+    SCOPED_TRACE(testing::Message() << "time scale " << scale);
+    test::TestWorld w(1.0 / 60.0, test::Fixture("anim/assets"));
+    w->time().SetScale(scale);
+    ASSERT_TRUE(w.Load("fade")) << w.Errors();
+    w.Step(29);
+    for (const char* figure : {"/GameFigure", "/RealFigure"}) {
+      w.Get(figure).GetComponent<engine::Animator>()->SetTrigger("Raise");
+    }
+    w.Step(6);  // frame 36
+    for (const auto& [figure, pace] : {std::pair{"/GameFigure", scale}, std::pair{"/RealFigure", 1.0f}}) {
+      SCOPED_TRACE(figure);
+      const float weight = std::min(1.0f, 6 * pace / 60 / 0.2f);
+      ExpectArm(w, figure, Blend(Walk(36 * pace / 60), kRaised, weight));
+    }
+  }
+}
+
+TEST_F(AnimatorTest, TransitionDuringAFadeStartsFromTheBlendedPose) {
+  Load("fade");
+  w_.Step(29);
+  engine::Animator& a = Anim("/GameFigure");
+  a.SetTrigger("Raise");
+  w_.Step(6);  // halfway from walking to raised
+  const ArmPose halfway = ArmOf(w_, "/GameFigure");
+  a.SetTrigger("Turn");
+  w_.Step();
+  EXPECT_TRUE(a.IsInState("Turn"));
+  EXPECT_NEAR(a.StateTime(), 1 / 60.0, 1e-6);
+  // Something else moves the figure itself meanwhile: the fade moves only what the clips drive.
+  w_.Get("/GameFigure").transform().SetLocalPosition({5, 0, 0});
+  w_.Step(5);  // the halfway pose held still, not the walk going on, fades to the turned one
+  ExpectArm(w_, "/GameFigure", Blend(halfway, kTurned, 0.5f));
+  EXPECT_FLOAT_EQ(w_.Get("/GameFigure").transform().LocalPosition().x, 5);
+  ExpectArm(w_, "/GameFigure", {{1.15f, 0.5f, 0}, engine::Euler(0, 0, -22.5f), 1.5f});
+  w_.Step(6);
+  ExpectArm(w_, "/GameFigure", kTurned);
+}
+
+TEST_F(AnimatorTest, PlayAndATransitionOfDurationZeroCut) {
+  struct Case {
+    const char* how;
+    std::function<void(engine::Animator&)> go;
+  };
+  const Case cases[] = {{"Play during a fade", [](engine::Animator& a) { a.Play("Walk"); }},
+                        {"duration 0 during a fade", [](engine::Animator& a) { a.SetTrigger("Walk"); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    test::TestWorld w(1.0 / 60.0, test::Fixture("anim/assets"));
+    ASSERT_TRUE(w.Load("fade")) << w.Errors();
+    auto& a = *w.Get("/GameFigure").GetComponent<engine::Animator>();
+    a.SetTrigger("Turn");
+    w.Step(3);
+    c.go(a);
+    w.Step();
+    EXPECT_TRUE(a.IsInState("Walk"));
+    ExpectArm(w, "/GameFigure", Walk(1 / 60.0f));
+  }
+  // The cut from a resting state too: a Play while no fade runs jumps straight to the new pose.
+  Load("fade");
+  w_.Step(10);
+  Anim("/GameFigure").Play("Raise");
+  w_.Step();
+  ExpectArm(w_, "/GameFigure", kRaised);
+}
+
 struct ExpectedError {
   const char* file;  // suffix of the file named
   const char* jsonPath;
@@ -458,6 +577,7 @@ TEST_F(AnimatorTest, BadAnimationFilesAreReportedWhereTheFaultIs) {
           {"anim/bad_states.json", "/transitions/0/to", "no state \"Nowhere\""},
           {"anim/bad_states.json", "/transitions/1/trigger", "no trigger \"Shut\""},
           {"anim/bad_states.json", "/transitions/2", "a transition goes on a \"trigger\""},
+          {"anim/bad_states.json", "/transitions/3/duration", "a transition's duration is not negative"},
           {"anim/bad_curve.json", "/states/Open/clip", "\"bad_curve_clip\" cannot be used"},
           {"anim/bad_curve_clip.json", "/tracks/0/curve/keys/0/1", "expected a number"},
           {"anim/bad_curve_clip.json", "/tracks/1/property", "\"localScale.w\""},
