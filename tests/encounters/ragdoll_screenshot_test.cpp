@@ -20,34 +20,22 @@
 #include "engine/render/offscreen_gl_context.h"
 #include "engine/render/png_image.h"
 #include "engine/world/create_world.h"
+#include "support/gl_world.h"
 #include "support/test_world.h"
 
 namespace {
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-class PhoneWindow final : public engine::Window {
- public:
-  engine::Vec2 Size() const override { return {kWidth, kHeight}; }
-  void Poll(engine::Input&) override {}
-  bool CloseRequested() const override { return false; }
-};
+constexpr int kWidth = test::kPhoneWidth;
+constexpr int kHeight = test::kPhoneHeight;
 
 TEST(RagdollScreenshot, AKilledEnemyLiesOnItsRoofInItsDeadColour) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   std::string error;
   const auto context = engine::OffscreenGlContext::Create(kWidth, kHeight, error);
   if (!context) GTEST_SKIP() << "no offscreen GL context: " << error;
-  engine::WorldConfig config;
-  config.assetsDir = test::AssetsDir();
-  config.clock = std::make_unique<engine::FixedClock>(1.0 / 60.0);
-  config.services.window = std::make_unique<PhoneWindow>();
-  auto owned = std::make_unique<engine::GlRenderer>();
-  engine::GlRenderer* renderer = owned.get();
-  ASSERT_TRUE(renderer->Ok()) << renderer->Error();
-  config.services.renderer = std::move(owned);
-  const std::unique_ptr<engine::World> world = engine::CreateWorld(std::move(config));
+  engine::GlRenderer* renderer = nullptr;
+  const std::unique_ptr<engine::World> world = test::MakeGlWorld(renderer, error);
+  ASSERT_NE(world, nullptr) << error;
   world->LoadScene(test::Fixture("encounters/enemies.json"));
   world->RunFrame();
   ASSERT_FALSE(world->Failed()) << world->LoadErrors().front().ToString();

@@ -16,20 +16,13 @@
 #include "engine/render/offscreen_gl_context.h"
 #include "engine/render/png_image.h"
 #include "engine/world/create_world.h"
+#include "support/gl_world.h"
 #include "support/test_world.h"
 
 namespace {
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-/// A phone-sized screen and nothing else.
-class PhoneWindow final : public engine::Window {
- public:
-  engine::Vec2 Size() const override { return {kWidth, kHeight}; }
-  void Poll(engine::Input&) override {}
-  bool CloseRequested() const override { return false; }
-};
+constexpr int kWidth = test::kPhoneWidth;
+constexpr int kHeight = test::kPhoneHeight;
 
 class ParticleRendering : public ::testing::Test {
  protected:
@@ -38,15 +31,9 @@ class ParticleRendering : public ::testing::Test {
 
   void SetUp() override {
     if (!context_) GTEST_SKIP() << "no offscreen GL context: " << error_;
-    engine::WorldConfig config;
-    config.assetsDir = test::AssetsDir();
-    config.clock = std::make_unique<engine::FixedClock>(1.0 / 60.0);
-    config.services.window = std::make_unique<PhoneWindow>();
-    auto renderer = std::make_unique<engine::GlRenderer>();
-    renderer_ = renderer.get();
-    ASSERT_TRUE(renderer_->Ok()) << renderer_->Error();
-    config.services.renderer = std::move(renderer);
-    world_ = engine::CreateWorld(std::move(config));
+    std::string error;
+    world_ = test::MakeGlWorld(renderer_, error);
+    ASSERT_NE(world_, nullptr) << error;
   }
 
   static std::unique_ptr<engine::OffscreenGlContext> context_;

@@ -22,6 +22,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/world/create_world.h"
+#include "support/gl_world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -31,16 +32,8 @@ using engine::GlRenderer;
 using engine::RgbaImage;
 using engine::Vec3;
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-/// A phone-sized screen and nothing else.
-class PhoneWindow final : public engine::Window {
- public:
-  engine::Vec2 Size() const override { return {kWidth, kHeight}; }
-  void Poll(engine::Input&) override {}
-  bool CloseRequested() const override { return false; }
-};
+constexpr int kWidth = test::kPhoneWidth;
+constexpr int kHeight = test::kPhoneHeight;
 
 struct Rgb {
   int r, g, b;
@@ -53,15 +46,9 @@ class GlRendering : public ::testing::Test {
 
   void SetUp() override {
     if (!context_) GTEST_SKIP() << "no offscreen GL context: " << error_;
-    engine::WorldConfig config;
-    config.assetsDir = test::AssetsDir();
-    config.clock = std::make_unique<engine::FixedClock>(1.0 / 60.0);
-    config.services.window = std::make_unique<PhoneWindow>();
-    auto renderer = std::make_unique<GlRenderer>();
-    renderer_ = renderer.get();
-    ASSERT_TRUE(renderer_->Ok()) << renderer_->Error();
-    config.services.renderer = std::move(renderer);
-    world_ = engine::CreateWorld(std::move(config));
+    std::string error;
+    world_ = test::MakeGlWorld(renderer_, error);
+    ASSERT_NE(world_, nullptr) << error;
   }
 
   void Load(const std::string& scene) {
