@@ -13,6 +13,7 @@ void SoundManager::PlayShot(const engine::Transform& source) { Play("shot", sour
 void SoundManager::PlayEnemyShot(const engine::Transform& source) { Play("enemyShot", source.Position()); }
 void SoundManager::PlayExplosion(engine::Vec3 point) { Play("explosion", point); }
 void SoundManager::PlayGlassBreak(engine::Vec3 point) { Play("glassBreak", point); }
+void SoundManager::PlayTip() { Play("tip", std::nullopt); }
 
 void SoundManager::Play(std::string_view sound, std::optional<engine::Vec3> position) {
   world().trace().Event("sound.play", [&](engine::Json& j) {

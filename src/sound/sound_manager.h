@@ -31,6 +31,8 @@ class SoundManager : public engine::Component {
   void PlayExplosion(engine::Vec3 point);
   /// Breaking glass at `point`.
   void PlayGlassBreak(engine::Vec3 point);
+  /// The tutorial's tip, as its shoot point shows.
+  void PlayTip();
 
  private:
   void Play(std::string_view sound, std::optional<engine::Vec3> position);
