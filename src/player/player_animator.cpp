@@ -8,22 +8,22 @@
 namespace railshot {
 
 void PlayerAnimator::Declare(engine::TypeBuilder<PlayerAnimator>& t) {
-  t.RS_RUNTIME(_player).RS_RUNTIME(_current).RS_RUNTIME(_dead);
+  t.RS_RUNTIME(_player).RS_RUNTIME(_animator);
 }
 
-void PlayerAnimator::Init(Player* player) { _player = player; }
+void PlayerAnimator::Init(Player* player) {
+  _player = player;
+  _animator = GetComponentInChildren<engine::Animator>();
+}
 
 void PlayerAnimator::PlayAnim(AnimationType type) {
   if (type == AnimationType::current) return;
-  _current = type;
   static const char* const kTriggers[] = {"", "flying", "aimLeft", "aimRight"};
-  if (auto* animator = GetComponent<engine::Animator>())
-    animator->SetTrigger(kTriggers[static_cast<int>(type)]);
+  if (_animator) _animator->SetTrigger(kTriggers[static_cast<int>(type)]);
 }
 
 void PlayerAnimator::Die() {
-  _dead = true;
-  if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("die");
+  if (_animator) _animator->SetTrigger("die");
 }
 
 }  // namespace railshot

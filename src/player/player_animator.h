@@ -1,10 +1,15 @@
-// Plays the character's animations through the animator on its object.
-// The clips and the states are scene data; the character says which to play.
+// Plays the character's poses through the animator on its object or below it, and hands the body to physics
+// at death. The clips and the states are scene data; the character says which to play.
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/scene/declare.h"
 #include "player/animation_type.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace railshot {
 
@@ -24,8 +29,7 @@ class PlayerAnimator : public engine::Component {
 
  private:
   engine::Ref<Player> _player;
-  AnimationType _current = AnimationType::flying;
-  bool _dead = false;
+  engine::Ref<engine::Animator> _animator;
 };
 
 }  // namespace railshot

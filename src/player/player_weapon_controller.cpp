@@ -72,7 +72,7 @@ Bullet* PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown
   _curCooldownTime = _cooldownTime;
   TimeSlower::Instance()->UnslowFire(Tutorial::Active() ? kTutorialUnslowSeconds : kUnslowSeconds);
   const Hand hand = _curShootHand;
-  if (_handsIK) _handsIK->Shoot(static_cast<int>(hand), endPoint);
+  if (_handsIK) _handsIK->Shoot(hand, endPoint);
   engine::Transform* point = (hand == Hand::left ? _leftHandShootPoint : _rightHandShootPoint).Get();
   engine::Transform& from = point ? *point : transform();
   Bullet* bullet = nullptr;

@@ -6,19 +6,13 @@
 #include "engine/math/math.h"
 #include "engine/scene/declare.h"
 #include "engine/scene/field_traits.h"
+#include "player/hand.h"
 
 namespace railshot {
 
 class Bullet;
 class Player;
 class PlayerHandsIK;
-
-/// Which hand: right = 0, left = 1.
-enum class Hand { right = 0, left = 1 };
-inline std::span<const engine::EnumEntry> EnumEntries(Hand) {
-  static constexpr engine::EnumEntry kEntries[] = {{"right", 0}, {"left", 1}};
-  return kEntries;
-}
 
 /// Turns a request to shoot at a world point into a shot from the current hand.
 class PlayerWeaponController : public engine::Component {
