@@ -195,6 +195,17 @@ TEST_F(TutorialRun, ThePointGoesWithItsEncounterAndTheNextOneShowsOverTheNextTar
   EXPECT_EQ(points[1]["target"], "/TargetB");
 }
 
+TEST_F(TutorialRun, AnEncounterThatEndsBeforeItsPointShowsNeverShowsIt) {
+  Start(0);
+  ASSERT_GT(StepUntil(Fighting), 0);
+  w_.Step(10);
+  ActionController::Instance()->EndAction(false);
+  w_.Step(40);
+  EXPECT_FALSE(PointShown());
+  EXPECT_EQ(trace_.Count("tutorial.point"), 0u);
+  EXPECT_EQ(Tutorial::Instance()->CurrentActionTarget(), 1);
+}
+
 TEST_F(TutorialRun, EndsWithTheTapOnTheSecondPointOnTheFirstLevelAndWithTheFirstEncounterOnTheSecond) {
   struct Case {
     int saved;
