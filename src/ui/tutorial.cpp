@@ -170,6 +170,7 @@ void Tutorial::HideShootPanel() {
 }
 
 void Tutorial::Disable() {
+  if (!_active) return;  // ended already (OnShootClick may also come from a scene binding)
   _active = false;
   actions_.Clear();
   if (_tutorialPanel) _tutorialPanel->SetActive(false);

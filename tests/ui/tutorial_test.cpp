@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "camera/player_cam.h"
 #include "encounters/action.h"
@@ -299,22 +300,25 @@ TEST_F(TutorialRun, ItsFlagGoesWithItsSceneSoALaterLevelSlowsInsteadOfFreezing) 
   }
 }
 
-TEST(TutorialSceneErrors, TheTargetsMustMatchTheEncountersOneToOne) {
+TEST(TutorialSceneErrors, TheTargetsMustMatchTheEncountersOneToOneAndTheShootPanelBeOnTheScreen) {
   struct Case {
     const char* file;
-    const char* count;
+    std::vector<const char*> messages;
   };
-  const Case cases[] = {
-      {"ui/tutorial_too_few_targets.json", "holds 1 targets for the scene's 2 encounters"},
-      {"ui/tutorial_too_many_targets.json", "holds 3 targets for the scene's 2 encounters"}};
+  const std::vector<Case> cases = {
+      {"ui/tutorial_too_few_targets.json",
+       {"/Tutorial: Tutorial._actionTargets: holds 1 targets for the scene's 2 encounters",
+        "one target per encounter"}},
+      {"ui/tutorial_too_many_targets.json",
+       {"/Tutorial: Tutorial._actionTargets: holds 3 targets for the scene's 2 encounters"}},
+      {"ui/tutorial_shoot_panel_without_rect.json", {"/Tutorial: Tutorial._shootPanel: needs a UI.Rect"}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     test::TestWorld w;
     EXPECT_FALSE(w.Load(test::Fixture(c.file)));
     const std::string errors = w.Errors();
-    EXPECT_NE(errors.find("/Tutorial: Tutorial._actionTargets"), std::string::npos) << errors;
-    EXPECT_NE(errors.find(c.count), std::string::npos) << errors;
-    EXPECT_NE(errors.find("one target per encounter"), std::string::npos) << errors;
+    for (const char* m : c.messages) EXPECT_NE(errors.find(m), std::string::npos) << m << "\nin:\n" << errors;
   }
 }
 
