@@ -88,6 +88,12 @@ void Path::CollectPoints() {
       }
     }
   }
+  UpdateDirections();
+}
+
+void Path::UpdateDirections() {
+  for (std::size_t k = 1; k < segments.size(); ++k)
+    segments[k].direction = engine::Normalize(segments[k].position - segments[k - 1].position);
 }
 
 void Path::LateUpdate(const engine::Frame&) {
@@ -107,6 +113,7 @@ void Path::PlaceSamples() {
     point.UpdateSegmentsPosition();
     for (const PathPoint::Segment& s : point.segments) segments[entry++].position = s.position;
   }
+  UpdateDirections();
 }
 
 void Path::DrawGizmos(engine::DebugDraw& draw) const {
@@ -131,7 +138,7 @@ Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward, float& di
     const Segment& from = segments[k - 1];
     const Segment& to = segments[k];
     id = to.id;
-    const Vec3 dir = engine::Normalize(to.position - from.position);
+    const Vec3 dir = to.direction;
     position = from.position + (d - from.distance) * dir;
     forward = dir;
     // The first entry past this stretch is the next point's first sample, whose index was kept at build.
@@ -162,7 +169,7 @@ Vec3 Path::GetPosition(float distance) const {
   for (std::size_t k = 1; k < segments.size(); ++k) {
     if (segments[k].distance > d) {
       const Segment& from = segments[k - 1];
-      return from.position + (d - from.distance) * engine::Normalize(segments[k].position - from.position);
+      return from.position + (d - from.distance) * segments[k].direction;
     }
   }
   return segments.back().position;
@@ -171,7 +178,7 @@ Vec3 Path::GetPosition(float distance) const {
 Vec3 Path::GetDirection(float distance, int startCheckPoint) const {
   const float d = engine::Clamp(distance, 0.0f, totalDistance);
   for (std::size_t k = static_cast<std::size_t>(startCheckPoint); k < segments.size(); ++k) {
-    if (segments[k].distance > d) return engine::Normalize(segments[k].position - segments[k - 1].position);
+    if (segments[k].distance > d) return segments[k].direction;
   }
   return engine::kZero;
 }

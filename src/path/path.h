@@ -26,6 +26,9 @@ class Path : public engine::Component {
     int id = 0;                      ///< index of the point whose stretch holds the sample
     engine::Vec3 position{0, 0, 0};  ///< world position of the sample
     float distance = 0;              ///< cumulative distance from the path's start
+    /// Unit direction of the piece that ends at this entry (zero for the first entry and for a piece of
+    /// length 0); kept with the positions so that a query does not normalise it again every frame.
+    engine::Vec3 direction{0, 0, 0};
     friend engine::Json ToJson(const Segment& s);
     friend std::string RecordName(const Segment&) { return "Path.Segment"; }
   };
@@ -72,6 +75,8 @@ class Path : public engine::Component {
   void CollectPoints();
   /// Recomputes every sample's position from the curves; distances stay as built.
   void PlaceSamples();
+  /// Recomputes each piece's direction from the positions.
+  void UpdateDirections();
 
   std::vector<int> firstEntry_;  // per point: polyline index of its first sample, -1 for the last point
 };

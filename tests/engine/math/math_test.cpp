@@ -215,6 +215,49 @@ TEST(MathLookRotation, ParallelUpKeepsTheYawOfCurrent) {
       VecNear(Right(LookRotation(kForward, kForward, sideways)), Right(LookRotation(kForward, kForward))));
 }
 
+TEST(MathLookRotation, TheWorldUpShortcutGivesTheGeneralAnswerToTheBit) {
+  // Movers turn with the shortcut every frame, so it must not drift from the general form by even a
+  // rounding step: levels, slopes, near and exactly vertical, tiny and huge lengths, signed zeros.
+  const Vec3 directions[] = {
+      kForward,
+      kBack,
+      kRight,
+      kLeft,
+      {1, 2, 3},
+      {-0.3f, 0.1f, 0.95f},
+      {0.7f, -0.7f, 0.1f},
+      {0, -1, 1},
+      {6.0f, 0.25f, -10.0f},
+      {1e-4f, 1, 0},
+      {0, 1, 1e-4f},
+      {1e-7f, 1, -1e-7f},
+      {0, -1, 3e-5f},
+      kUp,
+      kDown,
+      {0, 4, 0},
+      {0, -1e-3f, 0},
+      {-0.0f, 1, -0.0f},
+      {-0.0f, 0, 1},
+      {0, 0, -0.0f},
+      {3e5f, -2e5f, 1e5f},
+      {2e-5f, 0, 0},
+      {1e-5f, 0, 0},
+      {0, 0, 1e-6f},
+      kZero,
+  };
+  const Quat currents[] = {kIdentity, Euler(20, 30, 0), Euler(0, -135, 10), Euler(90, 0, 0),
+                           Euler(0, -90, 0)};
+  for (const Vec3& d : directions) {
+    for (const Quat& current : currents) {
+      const Quat general = LookRotation(d, kUp, current);
+      const Quat shortcut = LookRotationUp(d, current);
+      EXPECT_TRUE(general.w == shortcut.w && general.x == shortcut.x && general.y == shortcut.y &&
+                  general.z == shortcut.z)
+          << Str(d) << " with current " << Str(ToEuler(current));
+    }
+  }
+}
+
 TEST(MathVector, NormalizeThreshold) {
   struct Case {
     Vec3 in, out;
