@@ -8,6 +8,7 @@
 
 #include "engine/core/update_system.h"
 #include "engine/core/world_extension.h"
+#include "engine/math/math.h"
 
 namespace engine {
 class Transform;
@@ -48,11 +49,28 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
     uint64_t order;                // the mover's creation number: the array stays sorted by it
     PathMover* mover;              // the component, whose fields stay the truth
     engine::Transform* transform;  // its object's transform, found once
+    bool shared;                   // another mover sits on the same object: its steps never wait
+  };
+  // A quiet step (no event to raise, nobody listening to OnMoving, a root object): its placing and turning
+  // can wait until the next step that raises something, so that the turns of many overlap.
+  struct Quiet {
+    engine::Transform* transform;
+    engine::Vec3 position;
+    engine::Vec3 forward;
+    bool look;
   };
   std::vector<Entry>::iterator Find(uint64_t order);
+  /// Steps one mover, or holds back the rest of its step when it is quiet.
+  void Step(const engine::Frame& f, const Entry& e);
+  /// Places and turns every held-back mover, in order; before anything can look at them.
+  void Flush(const engine::Frame& f);
 
   engine::World& world_;
   std::vector<Entry> entries_;
+  std::vector<Quiet> quiet_;
+  std::vector<engine::Vec3> turnTo_;  // per held-back turning mover: the blended facing
+  std::vector<engine::Quat> turnFrom_;
+  std::vector<engine::Quat> turned_;
   std::size_t next_ = 0;  // during a pass: the index of the next entry to step
   bool running_ = false;
 };

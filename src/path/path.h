@@ -33,6 +33,15 @@ class Path : public engine::Component {
     friend std::string RecordName(const Segment&) { return "Path.Segment"; }
   };
 
+  /// Where a distance lies on the polyline: the position query's answer before it tells the pather.
+  struct Place {
+    engine::Vec3 position{0, 0, 0};
+    engine::Vec3 forward{0, 0, 0};  ///< unit direction of the piece, zero without pieces
+    float distanceToNextPoint = 0;
+    int segment = -1;  ///< entry that starts the piece; -1 when the polyline has no pieces
+    int id = 0;        ///< the point whose stretch holds the piece
+  };
+
   static void Declare(engine::TypeBuilder<Path>& t);
 
   /// When created: builds the polyline and remembers where the path object stands.
@@ -48,6 +57,10 @@ class Path : public engine::Component {
   /// Position at `distance`; advances the pather's piece and raises its point change, then its end.
   engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward,
                            float& distanceToNextPoint) const;
+  /// Where `distance` (already clamped to [0, length]) lies, searched forward from entry `segment`; tells
+  /// nobody. At the end (distance == length) the answer is the last piece's, as the query places before
+  /// it moves to the last entry.
+  Place Locate(int segment, float distance) const;
   /// As above, without the distance to the next point.
   engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward) const;
   /// Position at `distance`, searched from the start; touches no pather.

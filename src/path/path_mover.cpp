@@ -77,9 +77,7 @@ void PathMover::Leave() {
   system_ = nullptr;
 }
 
-void PathMover::Advance(const engine::Frame& f, engine::Transform& t) {
-  _curSpeed = engine::MoveTowards(_curSpeed, speed, f.dt * _acceleration);
-  _distance += f.dt * _curSpeed;
+void PathMover::FinishStep(const engine::Frame& f, engine::Transform& t) {
   Vec3 forward;
   // The path may raise the point change and then the end from inside this call, before the placement.
   const Vec3 position = path->GetPosition(*this, _distance, forward, _distanceToNextPoint);

@@ -90,7 +90,17 @@ class PathMover : public engine::Component, public IPather {
 
   /// The frame step, run by the mover system while moving: accelerates, advances the distance on scaled
   /// time, places and turns the object (`t`, its transform), raises OnMoving.
-  void Advance(const engine::Frame& f, engine::Transform& t);
+  void Advance(const engine::Frame& f, engine::Transform& t) {
+    Accelerate(f);
+    FinishStep(f, t);
+  }
+  /// The step's first part: the current speed towards the target, then the distance.
+  void Accelerate(const engine::Frame& f) {
+    _curSpeed = engine::MoveTowards(_curSpeed, speed, f.dt * _acceleration);
+    _distance += f.dt * _curSpeed;
+  }
+  /// The rest: the path's answer (with its events), placing, turning, OnMoving.
+  void FinishStep(const engine::Frame& f, engine::Transform& t);
   void Join();
   void Leave();
 

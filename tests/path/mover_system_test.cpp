@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,92 @@ TEST_F(MoverSystemTest, MoversLeavingAndJoiningDuringThePassTakeTheTurnTheirPlac
   log.steps.clear();
   w_.Step(1);
   EXPECT_EQ(log.steps, (std::vector<std::string>{"Early", "Next", "Resumed"}));
+}
+
+// Nothing but a listener: a mover with one takes the plain step, one after another.
+struct Listener {
+  void Heard() {}
+};
+
+// A snaking rail and movers of every kind on it: roots and children, turning or not, two on one object.
+struct Crowd {
+  test::TestWorld w{0.05};
+  std::vector<PathMover*> movers;
+  Listener listener;
+
+  explicit Crowd(bool everyoneListened) {
+    std::vector<test::PointDef> defs;
+    for (int i = 0; i < 12; ++i) {
+      test::PointDef d{{6.0f * std::sin(0.7f * i), 0.8f * std::sin(1.3f * i), 8.0f * i}};
+      d.next = railshot::PathPoint::PointType::smooth;
+      defs.push_back(d);
+    }
+    Path& path = test::BuildPath(w.world(), defs, "Snake");
+    engine::GameObject& parent = w->CreateObject("Parent");
+    parent.transform().SetLocalRotation(engine::Euler(0, 30, 0));
+    for (int i = 0; i < 40; ++i) {
+      engine::GameObject& o = w->CreateObject("M", i % 7 == 3 ? &parent.transform() : nullptr);
+      const int count = i % 9 == 4 ? 2 : 1;
+      for (int k = 0; k < count; ++k) {
+        auto& m = o.AddComponent<PathMover>();
+        m.path = &path;
+        m.lookDirection = i % 5 != 0;
+        m.speed = 3.0f + static_cast<float>(i % 4) + static_cast<float>(k);
+        m._distance = 1.7f * static_cast<float>(i);
+        m.StartMove();
+        if (everyoneListened) m.OnMoving.Subscribe<&Listener::Heard>(&listener);
+        movers.push_back(&m);
+      }
+    }
+  }
+};
+
+TEST(MoverSystemCrowd, HeldBackStepsPlaceAndTurnExactlyAsTheStepOneAfterAnother) {
+  Crowd held(false);
+  Crowd plain(true);
+  for (int frame = 0; frame < 800; ++frame) {
+    held.w.Step(1);
+    plain.w.Step(1);
+    for (std::size_t i = 0; i < held.movers.size(); ++i) {
+      const engine::Transform& a = held.movers[i]->transform();
+      const engine::Transform& b = plain.movers[i]->transform();
+      ASSERT_EQ(a.Position(), b.Position()) << "mover " << i << " in frame " << frame;
+      ASSERT_EQ(a.Rotation(), b.Rotation()) << "mover " << i << " in frame " << frame;
+      ASSERT_EQ(held.movers[i]->_curSegmentPoint, plain.movers[i]->_curSegmentPoint);
+      ASSERT_EQ(held.movers[i]->_distanceToNextPoint, plain.movers[i]->_distanceToNextPoint);
+    }
+  }
+  // Every mover has run off the end by now, through every point.
+  for (const PathMover* m : held.movers) EXPECT_FALSE(m->moving);
+}
+
+// Looks at two other movers when its own mover enters a point's stretch.
+struct Onlooker {
+  PathMover* before = nullptr;
+  PathMover* after = nullptr;
+  Vec3 sawBefore{-1};
+  Vec3 sawAfter{-1};
+  void Changed(railshot::PathPoint*) {
+    sawBefore = before->transform().Position();
+    sawAfter = after->transform().Position();
+  }
+};
+
+TEST_F(MoverSystemTest, AnEventSeesEarlierMoversPlacedAndLaterOnesNotYet) {
+  Path& line = test::BuildLine(w_.world(), {0, 10, 20}, "Line");
+  PathMover& before = AddMover("Before");
+  PathMover& changing = AddMover("Changing");
+  PathMover& after = AddMover("After");
+  changing.path = &line;
+  changing._distance = 9.95f;  // reaches P1 in its first step
+  Onlooker onlooker{&before, &after};
+  changing.OnChangePointAction.Subscribe<&Onlooker::Changed>(&onlooker);
+  w_.Step(1);
+  EXPECT_EQ(changing.curPoint, 1);
+  EXPECT_EQ(onlooker.sawBefore, before.transform().Position());
+  EXPECT_NEAR(onlooker.sawBefore.z, 0.1f, 1e-6f);
+  EXPECT_EQ(onlooker.sawAfter, Vec3(0, 0, 0));  // not stepped yet: where it was made
+  EXPECT_NEAR(after.transform().Position().z, 0.1f, 1e-6f);
 }
 
 TEST_F(MoverSystemTest, EnemyMoversAreSteppedByTheSameSystem) {

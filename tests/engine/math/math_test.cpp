@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/look_rotations.h"
+
 namespace engine {
 namespace {
 
@@ -254,6 +256,31 @@ TEST(MathLookRotation, TheWorldUpShortcutGivesTheGeneralAnswerToTheBit) {
       EXPECT_TRUE(general.w == shortcut.w && general.x == shortcut.x && general.y == shortcut.y &&
                   general.z == shortcut.z)
           << Str(d) << " with current " << Str(ToEuler(current));
+    }
+  }
+}
+
+TEST(MathLookRotation, GroupedLookRotationsAreEachTheSingleOneToTheBit) {
+  // Vertical and zero directions scattered among plain ones, in runs that fill a group, part of one, or
+  // several with a remainder.
+  std::vector<Vec3> dirs;
+  std::vector<Quat> currents;
+  for (int i = 0; i < 61; ++i) {
+    const float a = 0.37f * static_cast<float>(i);
+    Vec3 d{std::sin(a) * 3, std::cos(1.7f * a), std::cos(a) * 2};
+    if (i % 11 == 5) d = kUp * static_cast<float>(i);
+    if (i % 13 == 7) d = kZero;
+    if (i % 17 == 3) d = {0, -1, 1e-6f};
+    dirs.push_back(d);
+    currents.push_back(Euler(10.0f * static_cast<float>(i), 7.0f * static_cast<float>(i), 0));
+  }
+  for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{13}, dirs.size()}) {
+    std::vector<Quat> out(n, Quat(9, 9, 9, 9));
+    LookRotationsUp(dirs.data(), currents.data(), out.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Quat one = LookRotationUp(dirs[i], currents[i]);
+      EXPECT_TRUE(one.w == out[i].w && one.x == out[i].x && one.y == out[i].y && one.z == out[i].z)
+          << "direction " << i << " of " << n << ": " << Str(dirs[i]);
     }
   }
 }
