@@ -88,6 +88,12 @@ void Path::CollectPoints() {
       }
     }
   }
+  UpdateDirections();
+}
+
+void Path::UpdateDirections() {
+  for (std::size_t k = 1; k < segments.size(); ++k)
+    segments[k].direction = engine::Normalize(segments[k].position - segments[k - 1].position);
 }
 
 void Path::LateUpdate(const engine::Frame&) {
@@ -107,6 +113,7 @@ void Path::PlaceSamples() {
     point.UpdateSegmentsPosition();
     for (const PathPoint::Segment& s : point.segments) segments[entry++].position = s.position;
   }
+  UpdateDirections();
 }
 
 void Path::DrawGizmos(engine::DebugDraw& draw) const {
@@ -115,31 +122,36 @@ void Path::DrawGizmos(engine::DebugDraw& draw) const {
     draw.DrawLine(segments[i - 1].position, segments[i].position);
 }
 
+Path::Place Path::Locate(int segment, float d) const {
+  Place place;
+  const int last = static_cast<int>(segments.size()) - 1;
+  place.position = segments[0].position;
+  if (last <= 0) return place;
+  // Only forward from the current piece: a frame costs the pieces passed since the last one.
+  // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
+  int k = std::clamp(segment, 0, last);
+  while (k < last && !(segments[k].distance > d)) ++k;
+  place.segment = k - 1;
+  const Segment& from = segments[k - 1];
+  const Segment& to = segments[k];
+  place.id = to.id;
+  place.forward = to.direction;
+  place.position = from.position + (d - from.distance) * to.direction;
+  // The first entry past this stretch is the next point's first sample, whose index was kept at build.
+  const std::size_t nextId = static_cast<std::size_t>(to.id) + 1;
+  if (nextId < firstEntry_.size() && firstEntry_[nextId] >= 0) {
+    place.distanceToNextPoint = segments[firstEntry_[nextId]].distance - d;
+  }
+  return place;
+}
+
 Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward, float& distanceToNextPoint) const {
   const float d = engine::Clamp(distance, 0.0f, totalDistance);
-  forward = engine::kZero;
-  distanceToNextPoint = 0;
-  const int last = static_cast<int>(segments.size()) - 1;
-  int id = 0;
-  Vec3 position = segments[0].position;
-  if (last > 0) {
-    // Only forward from the current piece: a frame costs the pieces passed since the last one.
-    // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
-    int k = std::clamp(pather.CurSegmentPoint(), 0, last);
-    while (k < last && !(segments[k].distance > d)) ++k;
-    pather.SetCurSegmentPoint(k - 1);
-    const Segment& from = segments[k - 1];
-    const Segment& to = segments[k];
-    id = to.id;
-    const Vec3 dir = engine::Normalize(to.position - from.position);
-    position = from.position + (d - from.distance) * dir;
-    forward = dir;
-    // The first entry past this stretch is the next point's first sample, whose index was kept at build.
-    const std::size_t nextId = static_cast<std::size_t>(id) + 1;
-    if (nextId < firstEntry_.size() && firstEntry_[nextId] >= 0) {
-      distanceToNextPoint = segments[firstEntry_[nextId]].distance - d;
-    }
-  }
+  const Place place = Locate(pather.CurSegmentPoint(), d);
+  if (place.segment >= 0) pather.SetCurSegmentPoint(place.segment);
+  forward = place.forward;
+  distanceToNextPoint = place.distanceToNextPoint;
+  const int id = place.id;
   if (id != pather.CurControlPoint()) {
     const std::size_t nextId = static_cast<std::size_t>(id) + 1;
     pather.ChangePathPoint(id, points[id].Get(), nextId < points.size() ? points[nextId].Get() : nullptr);
@@ -147,9 +159,9 @@ Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward, float& di
   // The clamp makes any distance at or past the end exactly the length.
   if (d == totalDistance) {
     pather.OnEndPath();
-    return segments[last].position;
+    return segments.back().position;
   }
-  return position;
+  return place.position;
 }
 
 Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward) const {
@@ -162,7 +174,7 @@ Vec3 Path::GetPosition(float distance) const {
   for (std::size_t k = 1; k < segments.size(); ++k) {
     if (segments[k].distance > d) {
       const Segment& from = segments[k - 1];
-      return from.position + (d - from.distance) * engine::Normalize(segments[k].position - from.position);
+      return from.position + (d - from.distance) * segments[k].direction;
     }
   }
   return segments.back().position;
@@ -171,7 +183,7 @@ Vec3 Path::GetPosition(float distance) const {
 Vec3 Path::GetDirection(float distance, int startCheckPoint) const {
   const float d = engine::Clamp(distance, 0.0f, totalDistance);
   for (std::size_t k = static_cast<std::size_t>(startCheckPoint); k < segments.size(); ++k) {
-    if (segments[k].distance > d) return engine::Normalize(segments[k].position - segments[k - 1].position);
+    if (segments[k].distance > d) return segments[k].direction;
   }
   return engine::kZero;
 }

@@ -26,8 +26,20 @@ class Path : public engine::Component {
     int id = 0;                      ///< index of the point whose stretch holds the sample
     engine::Vec3 position{0, 0, 0};  ///< world position of the sample
     float distance = 0;              ///< cumulative distance from the path's start
+    /// Unit direction of the piece that ends at this entry (zero for the first entry and for a piece of
+    /// length 0); kept with the positions so that a query does not normalise it again every frame.
+    engine::Vec3 direction{0, 0, 0};
     friend engine::Json ToJson(const Segment& s);
     friend std::string RecordName(const Segment&) { return "Path.Segment"; }
+  };
+
+  /// Where a distance lies on the polyline: the position query's answer before it tells the pather.
+  struct Place {
+    engine::Vec3 position{0, 0, 0};
+    engine::Vec3 forward{0, 0, 0};  ///< unit direction of the piece, zero without pieces
+    float distanceToNextPoint = 0;
+    int segment = -1;  ///< entry that starts the piece; -1 when the polyline has no pieces
+    int id = 0;        ///< the point whose stretch holds the piece
   };
 
   static void Declare(engine::TypeBuilder<Path>& t);
@@ -45,6 +57,10 @@ class Path : public engine::Component {
   /// Position at `distance`; advances the pather's piece and raises its point change, then its end.
   engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward,
                            float& distanceToNextPoint) const;
+  /// Where `distance` (already clamped to [0, length]) lies, searched forward from entry `segment`; tells
+  /// nobody. At the end (distance == length) the answer is the last piece's, as the query places before
+  /// it moves to the last entry.
+  Place Locate(int segment, float distance) const;
   /// As above, without the distance to the next point.
   engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward) const;
   /// Position at `distance`, searched from the start; touches no pather.
@@ -72,6 +88,8 @@ class Path : public engine::Component {
   void CollectPoints();
   /// Recomputes every sample's position from the curves; distances stay as built.
   void PlaceSamples();
+  /// Recomputes each piece's direction from the positions.
+  void UpdateDirections();
 
   std::vector<int> firstEntry_;  // per point: polyline index of its first sample, -1 for the last point
 };

@@ -1,16 +1,25 @@
-// The mover's frame step, its start and stop, and its answers to the path's point changes and end.
-// The search along the polyline and when to call back belong to the path.
+// The mover's frame step, its start and stop, joining and leaving the mover system, and its answers to
+// the path's point changes and end. The search along the polyline and when to call back belong to the path.
 #include "path/path_mover.h"
 
 #include <algorithm>
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "path/mover_system.h"
 #include "path/path.h"
 
 namespace railshot {
 
 using engine::Vec3;
+
+namespace {
+// Creation numbers across every world: only their order counts, and components are made on the main
+// thread.
+uint64_t nextOrder = 0;
+}  // namespace
+
+PathMover::PathMover() : order_(++nextOrder) {}
 
 void PathMover::Declare(engine::TypeBuilder<PathMover>& t) {
   t.RS_FIELD(path)
@@ -43,16 +52,35 @@ void PathMover::Declare(engine::TypeBuilder<PathMover>& t) {
 
 void PathMover::Start() {
   if (_moveOnStart) StartMove();
+  startRan_ = true;
+  Join();
 }
 
-void PathMover::Update(const engine::Frame& f) {
-  if (!moving) return;
-  _curSpeed = engine::MoveTowards(_curSpeed, speed, f.dt * _acceleration);
-  _distance += f.dt * _curSpeed;
+void PathMover::OnEnable() {
+  // Before the first frame the system waits for Start, as the every-frame hooks do.
+  if (startRan_) Join();
+}
+
+void PathMover::OnDisable() { Leave(); }
+
+void PathMover::OnDestroy() { Leave(); }
+
+void PathMover::Join() {
+  if (system_) return;
+  system_ = &MoverSystem::Of(world());
+  system_->Add(*this);
+}
+
+void PathMover::Leave() {
+  if (!system_) return;
+  system_->Remove(*this);
+  system_ = nullptr;
+}
+
+void PathMover::FinishStep(const engine::Frame& f, engine::Transform& t) {
   Vec3 forward;
   // The path may raise the point change and then the end from inside this call, before the placement.
   const Vec3 position = path->GetPosition(*this, _distance, forward, _distanceToNextPoint);
-  engine::Transform& t = transform();
   t.SetPosition(position);
   if (lookDirection) {
     const Vec3 current = t.Forward();

@@ -1,6 +1,9 @@
 // Carries its object along a path: accelerates towards a target speed, advances the travelled distance
-// each frame and places (and turns) the object there. Where a distance lies is the path's answer.
+// each frame and places (and turns) the object there. Where a distance lies is the path's answer; the
+// world's mover system runs the frame steps of all movers in one pass.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -10,19 +13,25 @@
 
 namespace railshot {
 
+class MoverSystem;
 class Path;
 class PathPoint;
 
 /// Moves its object along a path, raising events as it passes points and reaches the end.
 class PathMover : public engine::Component, public IPather {
  public:
+  PathMover();
   static void Declare(engine::TypeBuilder<PathMover>& t);
 
-  /// Before the first frame: starts moving when `_moveOnStart` is set.
+  /// Before the first frame: starts moving when `_moveOnStart` is set, and joins the mover system, which
+  /// from then on steps the mover every frame while it is enabled and active.
   void Start() override;
-  /// Every frame: accelerates, advances the distance on scaled time, places and turns the object, raises
-  /// OnMoving.
-  void Update(const engine::Frame& f) override;
+  /// Rejoins the mover system when enabled again after the first frame.
+  void OnEnable() override;
+  /// Leaves the mover system.
+  void OnDisable() override;
+  /// Leaves the mover system (it has left already unless it was removed while taking part).
+  void OnDestroy() override;
 
   /// Starts advancing from the current speed (0 after a stop).
   void StartMove();
@@ -46,6 +55,8 @@ class PathMover : public engine::Component, public IPather {
 
   /// The current speed.
   float Speed() const { return _curSpeed; }
+  /// Creation number: the mover system steps movers in this order, the order of their creation.
+  uint64_t CreationOrder() const { return order_; }
 
   /// Raised when the end of the path is reached, before the object is placed there.
   engine::Event<> OnEndPathAction;
@@ -73,6 +84,29 @@ class PathMover : public engine::Component, public IPather {
   int _curSegmentPoint = 0;
   bool moving = false;
   float _curSpeed = 0;
+
+ private:
+  friend class MoverSystem;
+
+  /// The frame step, run by the mover system while moving: accelerates, advances the distance on scaled
+  /// time, places and turns the object (`t`, its transform), raises OnMoving.
+  void Advance(const engine::Frame& f, engine::Transform& t) {
+    Accelerate(f);
+    FinishStep(f, t);
+  }
+  /// The step's first part: the current speed towards the target, then the distance.
+  void Accelerate(const engine::Frame& f) {
+    _curSpeed = engine::MoveTowards(_curSpeed, speed, f.dt * _acceleration);
+    _distance += f.dt * _curSpeed;
+  }
+  /// The rest: the path's answer (with its events), placing, turning, OnMoving.
+  void FinishStep(const engine::Frame& f, engine::Transform& t);
+  void Join();
+  void Leave();
+
+  uint64_t order_;
+  bool startRan_ = false;          // Start has run: from then on enabling joins the system
+  MoverSystem* system_ = nullptr;  // the system while taking part
 };
 
 }  // namespace railshot

@@ -12,27 +12,43 @@ namespace engine {
 const std::shared_ptr<LifeToken>& Transform::Life() const { return object_->Life(); }
 
 void Transform::MarkDirty() {
-  if (dirty_) return;  // descendants of a dirty transform are dirty already
-  dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+  matrixDirty_ = true;
+  rotationDirty_ = true;
+  for (Transform* c : children_) c->MarkRotationDirty();
 }
 
-void Transform::Refresh() const {
-  if (!dirty_) return;
-  const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1), localScale_);
-  if (parent_) {
-    world_ = parent_->LocalToWorld() * local;
-    worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
-  } else {
-    world_ = local;
-    worldRotation_ = localRotation_;
+void Transform::MarkMatrixDirty() {
+  if (matrixDirty_) return;  // its subtree is stale already
+  matrixDirty_ = true;
+  for (Transform* c : children_) c->MarkMatrixDirty();
+}
+
+void Transform::MarkRotationDirty() {
+  if (rotationDirty_ && matrixDirty_) return;  // its subtree is stale already
+  rotationDirty_ = true;
+  matrixDirty_ = true;
+  for (Transform* c : children_) c->MarkRotationDirty();
+}
+
+const Mat4& Transform::LocalMatrix() const {
+  if (localDirty_) {
+    local_ = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+             glm::scale(Mat4(1), localScale_);
+    localDirty_ = false;
   }
-  dirty_ = false;
+  return local_;
 }
 
 const Mat4& Transform::LocalToWorld() const {
-  Refresh();
+  // Cleared on a root as well, or a root whose matrix nobody read would stop marking its children.
+  if (!parent_) {
+    matrixDirty_ = false;
+    return LocalMatrix();
+  }
+  if (matrixDirty_) {
+    world_ = parent_->LocalToWorld() * LocalMatrix();
+    matrixDirty_ = false;
+  }
   return world_;
 }
 
@@ -44,29 +60,37 @@ Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(WorldToLocal()
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
-  dirty_ = false;
-  MarkDirty();
+  localDirty_ = true;
+  MarkMatrixDirty();
 }
 
 void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q;
-  dirty_ = false;
-  MarkDirty();
+  localDirty_ = true;
+  MarkRotationDirty();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
-  dirty_ = false;
-  MarkDirty();
+  localDirty_ = true;
+  MarkMatrixDirty();
 }
 
 Vec3 Transform::Position() const {
-  Refresh();
-  return Vec3(world_[3]);
+  if (!parent_) return localPosition_;
+  return Vec3(LocalToWorld()[3]);
 }
 
 Quat Transform::Rotation() const {
-  Refresh();
+  // Cleared on a root as well, for the same reason as the matrix's flag.
+  if (!parent_) {
+    rotationDirty_ = false;
+    return localRotation_;
+  }
+  if (rotationDirty_) {
+    worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
+    rotationDirty_ = false;
+  }
   return worldRotation_;
 }
 
@@ -83,7 +107,7 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   SetRotation(q);
 }
 
-void Transform::SetForward(Vec3 direction) { SetRotation(LookRotation(direction, kUp, Rotation())); }
+void Transform::SetForward(Vec3 direction) { SetRotation(LookRotationUp(direction, Rotation())); }
 
 void Transform::LookAt(Vec3 point, Vec3 up) { SetRotation(LookRotation(point - Position(), up, Rotation())); }
 
@@ -162,7 +186,6 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (wasRoot && object_->registered_) world.RemoveRoot(object_);
   Attach(parent);
   if (!parent && object_->registered_) world.AddRoot(object_);
-  dirty_ = false;
   MarkDirty();
   if (keepWorld) {
     SetPosition(worldPos);

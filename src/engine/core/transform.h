@@ -1,5 +1,6 @@
-// A scene object's placement: parent, ordered children, local position/rotation/scale, cached world values.
-// The owning GameObject carries everything else; the world keeps the list of roots.
+// A scene object's placement: parent, ordered children, local position/rotation/scale, and the world values
+// derived from them, each cached until it goes stale. The owning GameObject carries the rest; the world
+// keeps the list of roots.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,7 @@ namespace engine {
 
 class GameObject;
 
-/// Position, rotation and scale in a parent's space; world values are derived and cached.
+/// Position, rotation and scale in a parent's space; world values are derived on demand and cached.
 class Transform {
  public:
   explicit Transform(GameObject* owner) : object_(owner) {}
@@ -80,8 +81,14 @@ class Transform {
   friend class World;
   friend struct LoaderAccess;
 
+  /// After a move in the hierarchy: every world value of this transform and its subtree is stale, whatever
+  /// the flags said before (a clean transform may have just been hung under a stale parent).
   void MarkDirty();
-  void Refresh() const;
+  /// The world matrix of this transform and its subtree is stale (a position or scale changed).
+  void MarkMatrixDirty();
+  /// World rotations and matrices of this transform and its subtree are stale (a rotation changed).
+  void MarkRotationDirty();
+  const Mat4& LocalMatrix() const;
   void Attach(Transform* parent, int index = -1);
   void Detach();
 
@@ -91,9 +98,16 @@ class Transform {
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_ = glm::identity<Quat>();
   Vec3 localScale_{1, 1, 1};
+  // Each cache has its own flag, so reading one value never computes another. A flag set on a transform
+  // is set on its whole subtree too (so marking can stop at a stale transform), and reading a child's
+  // value reads its parent's first. A root's world position and rotation are its local ones; its world
+  // matrix is its local matrix.
+  mutable Mat4 local_{1};
   mutable Mat4 world_{1};
   mutable Quat worldRotation_ = glm::identity<Quat>();
-  mutable bool dirty_ = true;
+  mutable bool localDirty_ = true;
+  mutable bool matrixDirty_ = true;
+  mutable bool rotationDirty_ = true;
 };
 
 }  // namespace engine

@@ -53,6 +53,10 @@ WorldExtension& World::SetExtension(const void* key, std::unique_ptr<WorldExtens
   return *extensions_.back().second;
 }
 
+void World::AddUpdateSystem(UpdateSystem* system) { updateSystems_.push_back(system); }
+
+void World::RemoveUpdateSystem(UpdateSystem* system) { std::erase(updateSystems_, system); }
+
 // ---- scenes ----
 
 void World::LoadScene(int index) { request_ = {true, index, {}}; }
@@ -157,7 +161,6 @@ void World::Commit(const std::vector<GameObject*>& roots, std::vector<std::uniqu
   for (GameObject* r : roots) {
     if (parent) {
       r->transform().Attach(parent);
-      r->transform().dirty_ = false;
       r->transform().MarkDirty();
     } else {
       roots_.push_back(r);
@@ -381,6 +384,8 @@ void World::StepStart() {
 
 void World::StepUpdate() {
   const Frame f = time_.Current();
+  // Batched passes first: the step of the components they carry comes before every other Update.
+  for (std::size_t i = 0; i < updateSystems_.size(); ++i) updateSystems_[i]->Update(f);
   for (std::size_t i = 0; i < updaters_.size(); ++i) {
     Component* c = updaters_[i];
     if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy_) c->Update(f);

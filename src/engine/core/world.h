@@ -18,6 +18,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "engine/core/update_system.h"
 #include "engine/core/window.h"
 #include "engine/core/world_extension.h"
 #include "engine/core/world_services.h"
@@ -145,6 +146,11 @@ class World {
     return static_cast<T&>(SetExtension(key, std::make_unique<T>()));
   }
 
+  /// Runs `system` at the start of every frame's every-frame step, after the systems added before it, until
+  /// it is removed (a system removes itself before it goes).
+  void AddUpdateSystem(UpdateSystem* system);
+  void RemoveUpdateSystem(UpdateSystem* system);
+
   /// Clears and refills the debug drawing from every component's overlay.
   void CollectGizmos();
 
@@ -216,6 +222,7 @@ class World {
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> gizmoDrawers_;
   std::vector<Component*> animators_;
+  std::vector<UpdateSystem*> updateSystems_;
   std::vector<PendingRemoval> removals_;
   std::vector<PendingRemoval> removalsRun_;
   std::vector<Component*> componentRemovals_;

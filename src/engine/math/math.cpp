@@ -133,6 +133,16 @@ Quat LookRotation(const Vec3& forward, const Vec3& up, const Quat& current) {
   return LookAlong(f, r);
 }
 
+Quat LookRotationUp(const Vec3& forward, const Quat& current) {
+  const Vec3 f = Normalize(forward);
+  if (f == kZero) return kIdentity;
+  // Normalising world up would give it back unchanged, so the steps below are LookRotation's own.
+  Vec3 r = Normalize(Cross(kUp, f));
+  if (r == kZero) r = Normalize(ProjectOnPlane(Right(current), f));
+  if (r == kZero) r = FallbackRight(f);
+  return LookAlong(f, r);
+}
+
 Quat FromToRotation(const Vec3& from, const Vec3& to) {
   const Vec3 a = Normalize(from);
   const Vec3 b = Normalize(to);

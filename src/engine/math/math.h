@@ -129,6 +129,9 @@ inline Vec3 Right(const Quat& q) { return q * kRight; }
 Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
 /// As LookRotation, but when forward is parallel to up the right axis comes from current, keeping its yaw.
 Quat LookRotation(const Vec3& forward, const Vec3& up, const Quat& current);
+/// LookRotation(forward, kUp, current) for world up, for less: up needs no normalising, and current is only
+/// read when forward is vertical. Gives the same rotation to the bit.
+Quat LookRotationUp(const Vec3& forward, const Quat& current);
 /// Shortest rotation taking direction from onto direction to; identity when either is zero.
 Quat FromToRotation(const Vec3& from, const Vec3& to);
 

@@ -1,7 +1,11 @@
-// Transforms: world values from the parent chain, writing world values, re-parenting both ways, paths.
+// Transforms: world values from the parent chain, writing world values, re-parenting both ways, paths, and
+// the caches (each world value computed on its own, kept fresh however reads and writes interleave).
 #include "engine/core/transform.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 #include "support/test_world.h"
 
@@ -9,7 +13,25 @@ namespace {
 
 using engine::ApproxEqual;
 using engine::Euler;
+using engine::Mat4;
+using engine::Quat;
 using engine::Vec3;
+
+// The world values as the parent chain defines them, computed afresh with the same arithmetic as the
+// caches, so that a cache that missed a change differs to the bit.
+Mat4 FreshMatrix(const engine::Transform& t) {
+  const Mat4 local = glm::translate(Mat4(1), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+                     glm::scale(Mat4(1), t.LocalScale());
+  return t.Parent() ? FreshMatrix(*t.Parent()) * local : local;
+}
+Quat FreshRotation(const engine::Transform& t) {
+  return t.Parent() ? glm::normalize(FreshRotation(*t.Parent()) * t.LocalRotation()) : t.LocalRotation();
+}
+void ExpectFresh(const engine::Transform& t) {
+  EXPECT_EQ(t.Rotation(), FreshRotation(t)) << t.Path();
+  EXPECT_EQ(t.Position(), Vec3(FreshMatrix(t)[3])) << t.Path();
+  EXPECT_EQ(t.LocalToWorld(), FreshMatrix(t)) << t.Path();
+}
 
 TEST(Transform, WorldPlacementFollowsTheParentChainAndItsChanges) {
   test::TestWorld w;
@@ -68,6 +90,128 @@ TEST(Transform, ReparentingKeepsWorldPlacementOrLocalValues) {
     EXPECT_EQ(w->Find("/C#3"), &c);
     EXPECT_EQ(c.transform().SiblingIndex(), 2);
   }
+}
+
+TEST(TransformCache, AChildReadAfterItsParentMovesSeesTheMove) {
+  // Each row reads the child first (filling some caches), changes the parent, then reads one value: a
+  // cache filled by the first read must not survive the change.
+  enum class Read { position, rotation, matrix };
+  enum class Change { position, rotation, scale };
+  struct Case {
+    Read before;
+    Change change;
+    Read after;
+  };
+  const Case cases[] = {
+      {Read::position, Change::position, Read::position}, {Read::rotation, Change::position, Read::position},
+      {Read::rotation, Change::rotation, Read::rotation}, {Read::position, Change::rotation, Read::rotation},
+      {Read::position, Change::rotation, Read::position}, {Read::rotation, Change::rotation, Read::matrix},
+      {Read::matrix, Change::scale, Read::position},     {Read::rotation, Change::scale, Read::rotation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.before) << " " << static_cast<int>(c.change) << " "
+                                    << static_cast<int>(c.after));
+    test::TestWorld w;
+    engine::Transform& parent = w->CreateObject("Parent").transform();
+    engine::Transform& child = w->CreateObject("Child", &parent).transform();
+    parent.SetLocalPosition({1, 2, 3});
+    parent.SetLocalRotation(Euler(10, 20, 30));
+    child.SetLocalPosition({0, 0, 2});
+    child.SetLocalRotation(Euler(0, 45, 0));
+    auto read = [&](Read r) {
+      if (r == Read::position) return child.Position() == Vec3(FreshMatrix(child)[3]);
+      if (r == Read::rotation) return child.Rotation() == FreshRotation(child);
+      return child.LocalToWorld() == FreshMatrix(child);
+    };
+    EXPECT_TRUE(read(c.before));
+    if (c.change == Change::position) parent.SetLocalPosition({-4, 0, 9});
+    if (c.change == Change::rotation) parent.SetLocalRotation(Euler(0, 90, 0));
+    if (c.change == Change::scale) parent.SetLocalScale({2, 3, 4});
+    EXPECT_TRUE(read(c.after));
+    ExpectFresh(child);
+  }
+}
+
+TEST(TransformCache, RotationIsReadWithoutTheMatrixAndEachStaysRight) {
+  test::TestWorld w;
+  engine::Transform& root = w->CreateObject("Root").transform();
+  engine::Transform& child = w->CreateObject("Child", &root).transform();
+  child.SetLocalPosition({0, 0, 1});
+  // A root's world values are its local ones, to the bit.
+  root.SetLocalPosition({0.1f, -0.2f, 0.3f});
+  root.SetLocalRotation(glm::normalize(Quat(0.9f, 0.1f, 0.2f, 0.3f)));
+  EXPECT_EQ(root.Position(), Vec3(0.1f, -0.2f, 0.3f));
+  EXPECT_EQ(root.Rotation(), root.LocalRotation());
+  // Turning the root and reading only the child's rotation leaves the child's matrix to be computed later,
+  // from the new turn.
+  child.LocalToWorld();
+  root.SetLocalRotation(Euler(0, 90, 0));
+  EXPECT_TRUE(ApproxEqual(child.Forward(), engine::kRight));
+  EXPECT_TRUE(ApproxEqual(child.Position(), engine::kRight + Vec3(0.1f, -0.2f, 0.3f)));
+  // A root whose own values nobody reads still passes every later change down.
+  for (int i = 0; i < 3; ++i) {
+    root.SetLocalRotation(Euler(0, 30.0f * i, 0));
+    root.SetLocalPosition({static_cast<float>(i), 0, 0});
+    ExpectFresh(child);
+  }
+}
+
+TEST(TransformCache, WorldValuesAreRightAfterSetParent) {
+  for (bool keepWorld : {true, false}) {
+    SCOPED_TRACE(keepWorld ? "keep world" : "keep local");
+    test::TestWorld w;
+    engine::Transform& a = w->CreateObject("A").transform();
+    engine::Transform& b = w->CreateObject("B").transform();
+    engine::Transform& c = w->CreateObject("C", &a).transform();
+    engine::Transform& d = w->CreateObject("D", &c).transform();
+    a.SetLocalPosition({5, 0, 0});
+    c.SetLocalPosition({1, 0, 0});
+    d.SetLocalRotation(Euler(0, 0, 30));
+    b.SetLocalScale({2, 2, 2});
+    ExpectFresh(d);  // every cache of the moving subtree is filled
+    // The new parent moved since anything read it: the clean subtree hung under it must not keep its values.
+    b.SetLocalRotation(Euler(0, 90, 0));
+    b.SetLocalPosition({0, 0, 5});
+    const Vec3 before = d.Position();
+    c.SetParent(&b, keepWorld);
+    ExpectFresh(c);
+    ExpectFresh(d);
+    if (keepWorld) {
+      EXPECT_TRUE(ApproxEqual(d.Position(), before));
+    }
+    // Back to the root, with the same choice.
+    c.SetParent(nullptr, keepWorld);
+    ExpectFresh(d);
+    b.SetLocalPosition({9, 9, 9});
+    ExpectFresh(d);
+  }
+}
+
+TEST(TransformCache, ADeepChainStaysFreshUnderMixedReadsAndWrites) {
+  test::TestWorld w;
+  std::vector<engine::Transform*> chain{&w->CreateObject("T").transform()};
+  for (int i = 1; i < 40; ++i) chain.push_back(&w->CreateObject("T", chain.back()).transform());
+  for (engine::Transform* t : chain) t->SetLocalPosition({0, 0.5f, 1});
+  // Seeded, so a failure repeats: writes at any depth, reads of any value at any depth, in any order.
+  std::mt19937 rng(16);
+  auto pick = [&] { return chain[std::uniform_int_distribution<std::size_t>(0, chain.size() - 1)(rng)]; };
+  std::uniform_real_distribution<float> angle(0, 360);
+  for (int step = 0; step < 600; ++step) {
+    engine::Transform& t = *pick();
+    switch (rng() % 6) {
+      case 0: t.SetLocalPosition({angle(rng) / 360, 0.5f, 1}); break;
+      case 1: t.SetLocalRotation(Euler(angle(rng), angle(rng), angle(rng))); break;
+      case 2: t.SetLocalScale(Vec3(0.5f + angle(rng) / 360)); break;
+      case 3: EXPECT_EQ(t.Rotation(), FreshRotation(t)) << step; break;
+      case 4: EXPECT_EQ(t.Position(), Vec3(FreshMatrix(t)[3])) << step; break;
+      default: EXPECT_EQ(t.LocalToWorld(), FreshMatrix(t)) << step; break;
+    }
+  }
+  for (engine::Transform* t : chain) ExpectFresh(*t);
+  // The leaf follows a change at the top at once.
+  chain.front()->SetLocalPosition({100, 0, 0});
+  EXPECT_EQ(chain.back()->Position(), Vec3(FreshMatrix(*chain.back())[3]));
+  EXPECT_GT(chain.back()->Position().x, 50.0f);
 }
 
 TEST(Transform, RelativeFindWalksDownAndUp) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/look_rotations.h"
+
 namespace engine {
 namespace {
 
@@ -213,6 +215,74 @@ TEST(MathLookRotation, ParallelUpKeepsTheYawOfCurrent) {
   const Quat sideways = Euler(0, -90, 0);  // right axis is +z
   EXPECT_TRUE(
       VecNear(Right(LookRotation(kForward, kForward, sideways)), Right(LookRotation(kForward, kForward))));
+}
+
+TEST(MathLookRotation, TheWorldUpShortcutGivesTheGeneralAnswerToTheBit) {
+  // Movers turn with the shortcut every frame, so it must not drift from the general form by even a
+  // rounding step: levels, slopes, near and exactly vertical, tiny and huge lengths, signed zeros.
+  const Vec3 directions[] = {
+      kForward,
+      kBack,
+      kRight,
+      kLeft,
+      {1, 2, 3},
+      {-0.3f, 0.1f, 0.95f},
+      {0.7f, -0.7f, 0.1f},
+      {0, -1, 1},
+      {6.0f, 0.25f, -10.0f},
+      {1e-4f, 1, 0},
+      {0, 1, 1e-4f},
+      {1e-7f, 1, -1e-7f},
+      {0, -1, 3e-5f},
+      kUp,
+      kDown,
+      {0, 4, 0},
+      {0, -1e-3f, 0},
+      {-0.0f, 1, -0.0f},
+      {-0.0f, 0, 1},
+      {0, 0, -0.0f},
+      {3e5f, -2e5f, 1e5f},
+      {2e-5f, 0, 0},
+      {1e-5f, 0, 0},
+      {0, 0, 1e-6f},
+      kZero,
+  };
+  const Quat currents[] = {kIdentity, Euler(20, 30, 0), Euler(0, -135, 10), Euler(90, 0, 0),
+                           Euler(0, -90, 0)};
+  for (const Vec3& d : directions) {
+    for (const Quat& current : currents) {
+      const Quat general = LookRotation(d, kUp, current);
+      const Quat shortcut = LookRotationUp(d, current);
+      EXPECT_TRUE(general.w == shortcut.w && general.x == shortcut.x && general.y == shortcut.y &&
+                  general.z == shortcut.z)
+          << Str(d) << " with current " << Str(ToEuler(current));
+    }
+  }
+}
+
+TEST(MathLookRotation, GroupedLookRotationsAreEachTheSingleOneToTheBit) {
+  // Vertical and zero directions scattered among plain ones, in runs that fill a group, part of one, or
+  // several with a remainder.
+  std::vector<Vec3> dirs;
+  std::vector<Quat> currents;
+  for (int i = 0; i < 61; ++i) {
+    const float a = 0.37f * static_cast<float>(i);
+    Vec3 d{std::sin(a) * 3, std::cos(1.7f * a), std::cos(a) * 2};
+    if (i % 11 == 5) d = kUp * static_cast<float>(i);
+    if (i % 13 == 7) d = kZero;
+    if (i % 17 == 3) d = {0, -1, 1e-6f};
+    dirs.push_back(d);
+    currents.push_back(Euler(10.0f * static_cast<float>(i), 7.0f * static_cast<float>(i), 0));
+  }
+  for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{13}, dirs.size()}) {
+    std::vector<Quat> out(n, Quat(9, 9, 9, 9));
+    LookRotationsUp(dirs.data(), currents.data(), out.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Quat one = LookRotationUp(dirs[i], currents[i]);
+      EXPECT_TRUE(one.w == out[i].w && one.x == out[i].x && one.y == out[i].y && one.z == out[i].z)
+          << "direction " << i << " of " << n << ": " << Str(dirs[i]);
+    }
+  }
 }
 
 TEST(MathVector, NormalizeThreshold) {

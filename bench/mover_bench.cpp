@@ -1,0 +1,123 @@
+// Path movers per frame: 1,000 and 10,000 root objects turning to face along a 50-point smooth path, each
+// frame run whole by the world. Reports time and heap allocations per frame, and an empty frame for scale.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "app/sim_runner.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/world/create_world.h"
+#include "path/control_point.h"
+#include "path/path.h"
+#include "path/path_mover.h"
+#include "path/path_point.h"
+
+namespace {
+
+using engine::Vec3;
+using railshot::Path;
+using railshot::PathMover;
+using railshot::PathPoint;
+
+constexpr int kPoints = 50;
+
+// The rail: a gently snaking path of smooth points at the default step, 10 units apart.
+Path& BuildSmoothPath(engine::World& world) {
+  engine::GameObject& root = world.CreateObject("Path");
+  Path& path = root.AddComponent<Path>();
+  auto handle = [&](engine::GameObject& point, const char* name, Vec3 offset) -> engine::Transform& {
+    engine::GameObject& h = world.CreateObject(name, &point.transform());
+    h.AddComponent<railshot::BSPath::ControlPoint>();
+    h.transform().SetLocalPosition(offset);
+    return h.transform();
+  };
+  for (int i = 0; i < kPoints; ++i) {
+    std::string name = "P";  // built up in steps: g++ 12 misreads "P" + to_string(i) under -O2 (-Wrestrict)
+    name += std::to_string(i);
+    engine::GameObject& o = world.CreateObject(name, &root.transform());
+    o.transform().SetLocalPosition({6.0f * std::sin(0.4f * i), 0.5f * std::sin(0.9f * i), 10.0f * i});
+    auto& point = o.AddComponent<PathPoint>();
+    point.nextPointType = PathPoint::PointType::smooth;
+    point.prevPointType = PathPoint::PointType::smooth;
+    point.nextControlPoint = &handle(o, "Next", {0, 0, 3});
+    point.prevControlPoint = &handle(o, "Prev", {0, 0, -3});
+  }
+  path.UpdatePath();
+  return path;
+}
+
+// Where a mover stood after the warm-up, so that a long run can go back there before any mover ends.
+struct Saved {
+  float distance;
+  int point;
+  int segment;
+};
+
+void Movers(benchmark::State& state) {
+  railshot::RegisterAll();
+  const int count = static_cast<int>(state.range(0));
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld();
+  engine::World& world = *owned;
+  Path& path = BuildSmoothPath(world);
+  std::vector<PathMover*> movers;
+  // Spread over the first 60% of the rail at full speed, so every piece of the query is exercised.
+  const float spread = 0.6f * path.TotalDistance();
+  for (int i = 0; i < count; ++i) {
+    auto& m = world.CreateObject("Mover").AddComponent<PathMover>();
+    m.path = &path;
+    m.lookDirection = true;
+    m._distance = spread * static_cast<float>(i) / static_cast<float>(count);
+    m._curSpeed = m.speed;
+    m.StartMove();
+    movers.push_back(&m);
+  }
+  for (int i = 0; i < 10; ++i) world.RunFrame();  // starts, settles every mover on its piece
+  std::vector<Saved> saved;
+  for (const PathMover* m : movers) saved.push_back({m->_distance, m->curPoint, m->_curSegmentPoint});
+  // 5 units a second at 60 frames a second leaves 40% of the rail for this many frames and more.
+  const int64_t framesPerLap = static_cast<int64_t>(0.35f * path.TotalDistance() / (5.0f / 60.0f));
+
+  const uint64_t allocsBefore = bench::Allocations();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    world.RunFrame();
+    if (++frames % framesPerLap == 0) {
+      state.PauseTiming();
+      for (std::size_t i = 0; i < movers.size(); ++i) {
+        movers[i]->_distance = saved[i].distance;
+        movers[i]->curPoint = saved[i].point;
+        movers[i]->_curSegmentPoint = saved[i].segment;
+      }
+      state.ResumeTiming();
+    }
+  }
+  for (const PathMover* m : movers) {
+    if (!m->moving) state.SkipWithError("a mover reached the end: the lap is too long");
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(bench::Allocations() - allocsBefore) / static_cast<double>(frames));
+  state.counters["movers"] = count;
+  state.counters["ns/mover"] =
+      benchmark::Counter(static_cast<double>(count),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The same world without movers: what a frame costs before any mover runs.
+void BM_FrameWithPathOnly(benchmark::State& state) {
+  railshot::RegisterAll();
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld();
+  BuildSmoothPath(*owned);
+  for (int i = 0; i < 10; ++i) owned->RunFrame();
+  for (auto _ : state) owned->RunFrame();
+}
+BENCHMARK(BM_FrameWithPathOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameMoversLookDirection(benchmark::State& state) { Movers(state); }
+BENCHMARK(BM_FrameMoversLookDirection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
