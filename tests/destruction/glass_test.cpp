@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,8 +243,11 @@ TEST(Level2Glass, AShotThroughThePaneKillsItsEnemyAndTheCharacterFliesThroughThe
   // The character's own ray breaks the pane on the path, no shot: the direction is its level forward.
   EXPECT_EQ(pathPaneShot, 0);
   EXPECT_NEAR(breaks[1]["direction"][1].get<float>(), 0, 1e-3);
-  ASSERT_FALSE(shardHits.empty()) << "the character knocks a shard ahead of it";
-  EXPECT_EQ(shardHits[0]["shard"].get<std::string>().rfind("/PaneOnPath/Broken/", 0), 0u);
+  // Shots through the pane at the enemy may also strike that pane's shards; the character's knock is the
+  // path pane's.
+  EXPECT_TRUE(std::any_of(shardHits.begin(), shardHits.end(), [](const engine::Json& h) {
+    return h["shard"].get<std::string>().rfind("/PaneOnPath/Broken/", 0) == 0;
+  })) << "the character knocks a shard ahead of it";
   EXPECT_EQ(removed, 32) << "every shard of both panes goes after an encounter end";
 }
 

@@ -78,6 +78,10 @@ class Build final : public FieldContext, public Validation {
 
   bool Ok() const { return errors_.size() == startErrors_; }
 
+  /// A template built on its own to find its faults: an absolute reference to an object outside it names an
+  /// object of the scene that places it, which that scene's own build resolves and reports.
+  void CheckAlone() { alone_ = true; }
+
   void BuildRoots(const Json& doc, const std::string& file) {
     startErrors_ = errors_.size();
     // The file's own keys are read, and reported, before any object moves the location on.
@@ -189,6 +193,8 @@ class Build final : public FieldContext, public Validation {
 
   // Validation
   void Error(const Component& component, std::string_view field, std::string message) override {
+    // Left unset only because the placing scene holds what it names.
+    if (outside_.count({&component, std::string(field)})) return;
     // A value that a file set is reported where it was set: for a template's field, that may be the "set" of
     // the instance that overrode it.
     if (auto it = fieldLocs_.find({&component, std::string(field)}); it != fieldLocs_.end()) {
@@ -493,6 +499,10 @@ class Build final : public FieldContext, public Validation {
         Transform* t = r.where.object->transform().Find(r.path);
         target = t ? &t->gameObject() : nullptr;
       }
+      if (!target && alone_ && !r.path.empty() && r.path.front() == '/') {
+        outside_.insert({r.owner, r.where.field});
+        continue;
+      }
       if (!target) {
         Report(r.where, "no object at " + Quote(r.path));
         continue;
@@ -512,6 +522,8 @@ class Build final : public FieldContext, public Validation {
   }
 
   SceneLoader& loader_;
+  bool alone_ = false;
+  std::set<std::pair<const Component*, std::string>> outside_;  // fields naming objects outside a template
   std::vector<LoadError>& errors_;
   std::size_t startErrors_ = 0;
   Location loc_;
@@ -599,9 +611,11 @@ bool SceneLoader::Check(const std::string& file, std::vector<LoadError>& errors)
   const std::size_t before = errors.size();
   if (!AssetReader(file, errors).Parse(doc)) return false;
   Build build(*this, errors);
+  const bool isTemplate = IsTemplateFile(file);
+  if (isTemplate) build.CheckAlone();
   build.BuildRoots(doc, file);
   build.Finish();
-  build.CheckWhole(file, !IsTemplateFile(file));
+  build.CheckWhole(file, !isTemplate);
   return errors.size() == before;
 }
 
@@ -617,6 +631,7 @@ bool SceneLoader::CheckTemplate(ObjectTemplate& tpl, std::vector<LoadError>& err
   if (!tpl.checked_) {
     tpl.checking_ = true;
     Build build(*this, tpl.faults_);
+    build.CheckAlone();
     build.BuildTemplateRoot(tpl);
     build.Finish();
     build.CheckWhole(tpl.File(), false);
