@@ -32,9 +32,8 @@ void PlayerHandsIK::Declare(engine::TypeBuilder<PlayerHandsIK>& t) {
       .RS_FIELD(_rightHandAimIK)
       .Required("it points the right hand at its aim point")
       .RS_FIELD(_handShootDistance)
-      .Min(0)
+      .Min(0)  // the recovery holds the hand distances within [0, this]
       .RS_FIELD(_shootDistance)
-      .Min(0)
       .RS_FIELD(_shoulderOffsetWidth)
       .RS_RUNTIME(_player)
       .RS_RUNTIME(_inertia)

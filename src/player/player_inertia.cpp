@@ -46,7 +46,6 @@ int IndexOf(const engine::GameObject& o) {
 void PlayerInertia::Declare(engine::TypeBuilder<PlayerInertia>& t) {
   t.RS_FIELD(_rollPower)
       .RS_FIELD(_rollLerpValue)
-      .Min(0)
       .RS_FIELD(_handsTargetOffset)
       .RS_RUNTIME(_player)
       .RS_RUNTIME(_handsIK)
