@@ -54,6 +54,7 @@ class PlayerHandsIK : public engine::Component {
   float HandDistance(Hand hand) const;
   /// The point that hand aims at during encounters.
   engine::Vec3 ShootTarget(Hand hand) const;
+  /// The pose of the arms now (`transform` while a blend runs).
   State CurrentState() const { return _state; }
 
   /// After animation: recovers the recoil, sets the targets of the pose unless a blend sets them, and runs
