@@ -15,6 +15,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/field_traits.h"
 #include "player/player.h"
+#include "ui/tutorial.h"
+#include "ui/tutorial_shoot_point.h"
 
 namespace railshot {
 
@@ -65,6 +67,15 @@ void Autoplayer::Poll(engine::World& world, engine::Input& input) {
   if (!player || !player->IsReadyToShoot()) return;
   const double now = world.time().RealTime();
   if (tapped_ && now - lastTap_ + engine::Scheduler::kWaitTolerance < options_.reaction) return;
+  // In the tutorial the shoot point is what a player taps while it shows, right where it stands.
+  const Tutorial* tutorial = Tutorial::Instance();
+  if (const TutorialShootPoint* shootPoint = tutorial ? tutorial->ShownShootPoint() : nullptr) {
+    Press(world, input, shootPoint->ScreenPosition(), [&](engine::Json& j) {
+      j["enemy"] = nullptr;
+      j["shootPoint"] = shootPoint->transform().Path();
+    });
+    return;
+  }
   const Target target = Choose(world, *player);
   if (!target.enemy) return;
 
@@ -73,16 +84,20 @@ void Autoplayer::Poll(engine::World& world, engine::Input& input) {
   // Kept on the screen, which never takes it farther from the chest's point (which is on it).
   const engine::Vec2 screen = world.window().Size();
   point = {std::clamp(point.x, 0.0f, screen.x), std::clamp(point.y, 0.0f, screen.y)};
+  Press(world, input, point, [&](engine::Json& j) { j["enemy"] = target.enemy->transform().Path(); });
+}
 
+void Autoplayer::Press(engine::World& world, engine::Input& input, engine::Vec2 point,
+                       const std::function<void(engine::Json&)>& what) {
   input.Queue({engine::PointerPhase::Down, point, 0});
   pressed_ = true;
   pressedAt_ = point;
   tapped_ = true;
-  lastTap_ = now;
+  lastTap_ = world.time().RealTime();
   ++taps_;
   world.trace().Event("autoplay.tap", [&](engine::Json& j) {
     j["point"] = engine::Json::array({engine::FloatJson(point.x), engine::FloatJson(point.y)});
-    j["enemy"] = target.enemy->transform().Path();
+    what(j);
   });
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "engine/core/json.h"
 #include "engine/core/random.h"
 #include "engine/math/math.h"
 
@@ -26,8 +28,9 @@ struct AutoplayOptions {
 /// releases the press of the frame before, then, when the character is ready to shoot, a living enemy of the
 /// running encounter is on screen and the reaction time has passed since its last tap (in real time), presses
 /// on the screen point of the chest of the enemy nearest to the character, offset by a random point of a disc
-/// of radius `spread`. Presses and releases are finger 0's, queued like a finger's or a script's, and every
-/// press is traced as `autoplay.tap`.
+/// of radius `spread`. While a tutorial's shoot point is up it presses the shoot point instead, where it
+/// stands, with no spread. Presses and releases are finger 0's, queued like a finger's or a script's, and
+/// every press is traced as `autoplay.tap`.
 class Autoplayer {
  public:
   explicit Autoplayer(const AutoplayOptions& options);
@@ -42,6 +45,10 @@ class Autoplayer {
   static constexpr uint64_t kStreamSalt = 0x6175746f706c6179;  // "autoplay"
 
  private:
+  // Queues a press at `point` and traces it; `what` adds what was tapped.
+  void Press(engine::World& world, engine::Input& input, engine::Vec2 point,
+             const std::function<void(engine::Json&)>& what);
+
   AutoplayOptions options_;
   engine::Random random_;
   bool pressed_ = false;  // a press waits for its release in the next frame

@@ -7,12 +7,15 @@
 #include "camera/shake_camera.h"
 #include "destruction/barrel.h"
 #include "destruction/change_material_property.h"
+#include "destruction/destroy_scene_object.h"
 #include "destruction/destroyable.h"
+#include "destruction/floating_behaviour.h"
 #include "destruction/glass.h"
 #include "destruction/glass_shard.h"
 #include "destruction/helicopter.h"
 #include "destruction/hit_explosion.h"
 #include "destruction/particles.h"
+#include "destruction/rotation_behaviour.h"
 #include "encounters/action.h"
 #include "encounters/action_controller.h"
 #include "encounters/enemy.h"
@@ -46,6 +49,8 @@
 #include "timing/time_slower.h"
 #include "ui/animated_ui_panel.h"
 #include "ui/invoker.h"
+#include "ui/tutorial.h"
+#include "ui/tutorial_shoot_point.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_health.h"
 
@@ -63,6 +68,8 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<UIHealth>("UIHealth");
   registry.Register<UIController>("UIController");
   registry.Register<Invoker>("Invoker");
+  registry.Register<Tutorial>("Tutorial");
+  registry.Register<TutorialShootPoint>("TutorialShootPoint");
   // Paths.
   registry.Register<PathPoint>("PathPoint");
   registry.Register<Path>("Path");
@@ -114,6 +121,9 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<Barrel, HitExplosion>("Barrel");
   registry.Register<Helicopter, HitExplosion>("Helicopter");
   registry.Register<Destroyable>("Destroyable");
+  registry.Register<FloatingBehaviour>("FloatingBehaviour");
+  registry.Register<RotationBehaviour>("RotationBehaviour");
+  registry.Register<DestroySceneObject>("DestroySceneObject");
   registry.Register<SoundManager>("SoundManager");
 }
 

@@ -1,5 +1,5 @@
 // The demo level end to end through the headless runner: the start button, two encounters approached,
-// started and ended on their own clocks with slow motion, the speed trigger, and the win.
+// started and ended on their own clocks with time stopped (the tutorial's), the speed trigger, and the win.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -62,16 +62,17 @@ TEST(DemoLevel, FromTheStartButtonThroughTwoEncountersToTheWin) {
   };
   EXPECT_EQ(sequence, expected);
 
-  // The time scale: 1 outside encounters, down to exactly 0.2 in each of the two, and back to 1.
+  // The time scale: 1 outside encounters, and back to 1 after each. Level 1 is the tutorial's, and nobody
+  // taps its shoot points, so it runs through both encounters: each one stops time, exactly 0.
   int dips = 0;
   bool slow = false;
   for (const auto& [frame, s] : scale) {
-    if (!slow && s == 0.2f) {
+    if (!slow && s == 0.0f) {
       slow = true;
       ++dips;
     }
     if (slow && s == 1.0f) slow = false;
-    EXPECT_GE(s, 0.2f) << "frame " << frame;
+    EXPECT_GE(s, 0.0f) << "frame " << frame;
     EXPECT_LE(s, 1.0f) << "frame " << frame;
   }
   EXPECT_EQ(dips, 2);

@@ -73,6 +73,9 @@ TEST_F(GameFlow, WinAdvancesLossRetriesAndNothingIsLeftSubscribed) {
   const std::vector<Step> expected = {
       {1, "scene.load", "loader"},
       {2, "scene.load", "level1"},
+      // Each level scene starts its tutorial afresh from the saved level: the first and second levels both
+      // have one.
+      {2, "tutorial.start", "0"},
       {40, "ui.close", "/UI/MenuPanel"},
       {40, "game.start", "1"},
       {40, "analytics", "level_start"},
@@ -80,6 +83,7 @@ TEST_F(GameFlow, WinAdvancesLossRetriesAndNothingIsLeftSubscribed) {
       {60, "ui.open", "/UI/WinPanel"},
       {60, "analytics", "level_finish"},
       {101, "scene.load", "level2"},
+      {101, "tutorial.start", "1"},
       {140, "ui.close", "/UI/MenuPanel"},
       {140, "game.start", "2"},
       {140, "analytics", "level_start"},
@@ -88,6 +92,7 @@ TEST_F(GameFlow, WinAdvancesLossRetriesAndNothingIsLeftSubscribed) {
       // The lose screen opens one second of real time after the loss.
       {220, "ui.open", "/UI/LosePanel"},
       {261, "scene.load", "level2"},
+      {261, "tutorial.start", "1"},
   };
   const auto events = Events();
   ASSERT_EQ(events.size(), expected.size());
