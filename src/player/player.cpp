@@ -104,7 +104,8 @@ void Player::Start() {
 
 engine::Routine Player::StartDelay() {
   co_await engine::WaitGameSeconds(kTrailsDelay);
-  if (_flames) _flames->SetTrailsActive(true);
+  // A character that died in its first game second (slow motion stretches it) keeps its trails out.
+  if (_flames && _alive) _flames->SetTrailsActive(true);
 }
 
 void Player::Game_OnStartGameAction() {

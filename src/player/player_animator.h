@@ -24,10 +24,14 @@ class PlayerAnimator : public engine::Component {
   void Init(Player* player);
   /// Plays an animation type; `current` keeps the one playing.
   void PlayAnim(AnimationType type);
-  /// The death animation.
+  /// The death animation; the animator's object gets its box collider on and its rigid body off kinematic.
   void Die();
+  /// The animator it drives (on its object or below), once Init has found it.
+  engine::Animator* FoundAnimator() const { return _animator.Get(); }
 
  private:
+  void ResetPoseTriggers();
+
   engine::Ref<Player> _player;
   engine::Ref<engine::Animator> _animator;
 };

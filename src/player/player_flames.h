@@ -19,6 +19,8 @@ namespace railshot {
 class PlayerFlames : public engine::Component {
  public:
   static void Declare(engine::TypeBuilder<PlayerFlames>& t);
+  /// Before the first frame: reads the first foot flame's authored multipliers.
+  void Start() override;
   /// True: both hand flames burn again; false: they stop emitting and their live particles fade out.
   void HandsSetActive(bool value);
   /// Fades the foot flames to full (true) or half (false) strength over 1 s of real time.
@@ -29,6 +31,10 @@ class PlayerFlames : public engine::Component {
   void SetTrailsActive(bool active);
 
  private:
+  engine::Routine SetFootMultiplierAnim(float endValue);
+  void SetFeetMultiplier(float value);
+  void FeetStop();
+
   engine::Ref<engine::ParticleSystem> _handLeft;
   engine::Ref<engine::ParticleSystem> _handRight;
   std::vector<engine::Ref<engine::ParticleSystem>> _feet;

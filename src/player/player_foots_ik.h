@@ -25,8 +25,12 @@ class PlayerFootsIK : public engine::Component {
   void StartAction();
   /// The encounter ended: the legs trail again over 1 s of real time.
   void EndAction();
+  /// After animation: aims the left leg behind the body and the right one past the left leg, then runs both.
+  void LateUpdate(const engine::Frame& f) override;
 
  private:
+  engine::Routine ChangeWeights(float value);
+
   engine::Ref<engine::AimIK> _leftFootAim;
   engine::Ref<engine::AimIK> _rightFootAim;
   engine::Ref<Player> _player;

@@ -2,6 +2,8 @@
 // two aim solvers updated by hand after animation. How bones turn is the solvers'.
 #pragma once
 
+#include <array>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
@@ -11,6 +13,7 @@
 
 namespace engine {
 class AimIK;
+class IkSolver;
 class LimbIK;
 }  // namespace engine
 
@@ -40,8 +43,32 @@ class PlayerHandsIK : public engine::Component {
   void Shoot(Hand hand, engine::Vec3 endPoint);
   /// The world position of the first bone of that hand's limb solver.
   engine::Vec3 ShoulderBonePosition(Hand hand) const;
+  /// The shoulder bone moved outwards along the component's right axis by the shoulder offset.
+  engine::Vec3 ShoulderPoint(Hand hand) const;
+  /// Where the limb solver of `hand` reaches in a pose (`flying`: the trailing point; otherwise on the line
+  /// from the shoulder point to the shoot target, at the hand distance).
+  engine::Vec3 TargetPosition(Hand hand, State state) const;
+  /// Where the aim solver of `hand` points in a pose.
+  engine::Vec3 AimPoint(Hand hand, State state) const;
+  /// The current distance of an aiming hand from its shoulder point.
+  float HandDistance(Hand hand) const;
+  /// The point that hand aims at during encounters.
+  engine::Vec3 ShootTarget(Hand hand) const;
+  /// The pose of the arms now (`transform` while a blend runs).
+  State CurrentState() const { return _state; }
+
+  /// After animation: recovers the recoil, sets the targets of the pose unless a blend sets them, and runs
+  /// the four solvers (left limb, right limb, left aim, right aim).
+  void LateUpdate(const engine::Frame& f) override;
+  /// Disabled (at death): the running blend ends too, so it cannot relight the hand flames.
+  void OnDisable() override;
 
  private:
+  engine::Routine ChangeStateAim(State endState);
+  void StartBlend(State endState);
+  void SetTargets(engine::Vec3 leftLimb, engine::Vec3 rightLimb, engine::Vec3 leftAim, engine::Vec3 rightAim);
+  std::array<engine::IkSolver*, 4> Solvers() const;
+
   engine::Ref<engine::LimbIK> _leftHandLimbIK;
   engine::Ref<engine::LimbIK> _rightHandLimbIK;
   engine::Ref<engine::AimIK> _leftHandAimIK;
@@ -57,6 +84,7 @@ class PlayerHandsIK : public engine::Component {
   float _leftHandDistance = 0.5f;
   float _rightHandDistance = 0.5f;
   State _state = State::flying;
+  engine::RoutineHandle blend_;
 
   friend std::span<const engine::EnumEntry> EnumEntries(State) {
     static constexpr engine::EnumEntry kEntries[] = {{"flying", 0}, {"shooting", 1}, {"transform", 2}};

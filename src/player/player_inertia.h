@@ -8,6 +8,10 @@
 #include "engine/scene/declare.h"
 #include "player/hand.h"
 
+namespace engine {
+class Validation;
+}
+
 namespace railshot {
 
 class Player;
@@ -33,8 +37,20 @@ class PlayerInertia : public engine::Component {
   engine::Vec3 AimPosition(Hand hand) const;
   /// `aimPoint` moved back by the inertia direction.
   engine::Vec3 AimPosition(engine::Vec3 aimPoint) const;
+  /// After animation: banks in flight or turns to the encounter's target, then follows the forward axis.
+  void LateUpdate(const engine::Frame& f) override;
+  /// The roll the path's turn over the look-behind stretch asks for, in degrees (within +-90).
+  float RollTarget() const;
+
+  /// The loader's check shared by the arms and legs: they sit on the inertia's object, after it, and the legs
+  /// after the arms.
+  static void CheckBodyOrder(const engine::Component& part, engine::Validation& v);
 
  private:
+  void Bank(float dt);
+  void FaceTarget(float realDt);
+  void FollowForward(float dt);
+
   float _rollPower = 1;
   float _rollLerpValue = 1;
   engine::Vec3 _handsTargetOffset{0, 0, 0};

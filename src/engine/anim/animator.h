@@ -45,7 +45,8 @@ class Animator : public Component {
   /// The animation step: transitions, time, pose, events.
   void Animate(const Frame& f) override;
 
-  /// Latches a trigger until a transition takes it; an unknown name is reported once on stderr.
+  /// Latches a trigger until a transition takes it and traces it (anim.trigger); an unknown name is only
+  /// reported once on stderr.
   void SetTrigger(const std::string& name);
   /// Clears a latched trigger.
   void ResetTrigger(const std::string& name);
