@@ -1,19 +1,27 @@
 // One frame of drawing 500 mesh objects in a few materials and shapes under level 1's menu, on a hidden
-// offscreen GL context; and the batching alone, without GL. Reports CPU time, draw calls and batches.
+// offscreen GL context; the batching alone, without GL; and the renderer's whole share of a frame without
+// GL (surroundings, main camera, batches, the heads-up display and its text) with 10,000 idle objects
+// beside the 500 drawn ones. Reports CPU time, draw calls, batches and allocations.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "alloc_counter.h"
+#include "app/sim_runner.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/font.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen_gl_context.h"
+#include "engine/render/painter_2d.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/text_layout.h"
+#include "engine/ui/ui_input.h"
 #include "engine/world/create_world.h"
 
 namespace {
@@ -25,13 +33,16 @@ class PhoneWindow final : public engine::Window {
   bool CloseRequested() const override { return false; }
 };
 
-// 500 props in four materials and three shapes (every tenth with an override), a camera and a sun.
-void AddProps(engine::World& world) {
-  engine::GameObject& cam = world.CreateObject("Camera");
-  cam.transform().SetPosition({0, 12, -30});
-  cam.transform().LookAt({0, 0, 20});
-  cam.AddComponent<engine::Camera>();
-  world.CreateObject("Sun").AddComponent<engine::Light>().transform().SetEulerAngles({50, -30, 0});
+// 500 props in four materials and three shapes (every tenth with an override), with a camera and a sun
+// unless the scene has its own.
+void AddProps(engine::World& world, bool withCameraAndSun = true) {
+  if (withCameraAndSun) {
+    engine::GameObject& cam = world.CreateObject("Camera");
+    cam.transform().SetPosition({0, 12, -30});
+    cam.transform().LookAt({0, 0, 20});
+    cam.AddComponent<engine::Camera>();
+    world.CreateObject("Sun").AddComponent<engine::Light>().transform().SetEulerAngles({50, -30, 0});
+  }
   std::shared_ptr<const engine::Material> materials[4];
   for (int m = 0; m < 4; ++m) {
     auto material = std::make_shared<engine::Material>();
@@ -49,6 +60,87 @@ void AddProps(engine::World& world) {
     r.material = {"", materials[i % 4]};
     if (i % 10 == 0) r.SetColor("_Color", {1, 0.5f, 0.1f, 1});
   }
+}
+
+// An object that takes part in nothing the renderer cares about (a trigger, a marker, a waypoint).
+class Idle : public engine::Component {};
+
+// `count` idle objects as trees of ten: a root and nine children, each with one component.
+void AddIdle(engine::World& world, int count) {
+  for (int i = 0; i < count; i += 10) {
+    engine::GameObject& root = world.CreateObject("Idle");
+    root.AddComponent<Idle>();
+    for (int k = 1; k < 10 && i + k < count; ++k) {
+      world.CreateObject("Part", &root.transform()).AddComponent<Idle>();
+    }
+  }
+}
+
+// Everything the renderer works out for one frame before it talks to GL, the way it does so: the
+// surroundings, the main camera, the scene's batches, and the user interface as 2D geometry.
+struct FrameWork {
+  engine::DrawList list;
+  engine::Painter2D painter;
+  std::vector<engine::UiDrawItem> ui;
+  std::vector<engine::GlyphQuad> glyphs;
+  const engine::Font* font = engine::Font::Default();
+
+  void Run(engine::World& world) {
+    const engine::Vec2 screen = world.window().Size();
+    const engine::Environment env = engine::Environment::Of(world);
+    benchmark::DoNotOptimize(env);
+    const engine::Camera* camera = engine::Camera::Main(world);
+    engine::Mat4 viewProj = camera->ProjectionMatrix(screen) * camera->ViewMatrix();
+    benchmark::DoNotOptimize(viewProj);
+    list.Collect(world, camera->transform().Position(), camera->transform().Forward());
+    painter.Clear();
+    engine::CollectUiDrawList(world, ui);
+    const engine::TextLayout layout(*font);
+    const engine::Vec2 atlas(static_cast<float>(font->AtlasWidth()), static_cast<float>(font->AtlasHeight()));
+    for (const engine::UiDrawItem& item : ui) {
+      if (item.kind == engine::UiDrawItem::Kind::Rectangle) {
+        painter.RoundedRect(item.box, item.color, item.cornerRadius);
+      } else if (!item.text.empty()) {
+        layout.Layout(item.text, item.fontSize, item.box, item.alignment, glyphs);
+        painter.Glyphs(glyphs, atlas, item.color);
+      }
+    }
+  }
+};
+
+// The renderer's own share of a frame without GL, for 500 drawn objects and state.range(0) idle ones.
+void RendererFrameWork(benchmark::State& state) {
+  static const bool registered = (railshot::RegisterAll(), true);  // the scene names engine components
+  (void)registered;
+  engine::WorldConfig config;
+  config.assetsDir = RAILSHOT_ASSETS_DIR;
+  const std::unique_ptr<engine::World> owned = engine::CreateWorld(std::move(config));
+  engine::World& world = *owned;
+  world.LoadScene(std::string(RAILSHOT_BENCH_FIXTURES_DIR) + "/render_frame.json");
+  world.RunFrame();
+  if (world.Failed()) {
+    state.SkipWithError(world.LoadErrors().front().ToString().c_str());
+    return;
+  }
+  AddProps(world, false);
+  AddIdle(world, static_cast<int>(state.range(0)));
+  for (int i = 0; i < 3; ++i) world.RunFrame();
+  FrameWork work;
+  for (int i = 0; i < 3; ++i) work.Run(world);  // the buffers reach their size
+  const uint64_t allocsBefore = bench::Allocations();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    work.Run(world);
+    benchmark::DoNotOptimize(work.painter.Vertices().data());
+    ++frames;
+  }
+  state.counters["drawn"] = 500;
+  state.counters["idle"] = static_cast<double>(state.range(0));
+  state.counters["instances"] = static_cast<double>(work.list.Instances().size());
+  state.counters["uiItems"] = static_cast<double>(work.ui.size());
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(bench::Allocations() - allocsBefore) /
+                         static_cast<double>(std::max<int64_t>(frames, 1)));
 }
 
 // The engine's own share without GL: walking the renderers and arranging the batches.
@@ -122,3 +214,4 @@ void DrawFrame(benchmark::State& state) {
 
 BENCHMARK(CollectBatches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RendererFrameWork)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
