@@ -13,15 +13,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
+#include "engine/render/frame_builder.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen_gl_context.h"
-#include "engine/render/painter_2d.h"
-#include "engine/render/render_settings.h"
-#include "engine/render/text_layout.h"
-#include "engine/ui/ui_input.h"
 #include "engine/world/create_world.h"
 
 namespace {
@@ -76,36 +73,16 @@ void AddIdle(engine::World& world, int count) {
   }
 }
 
-// Everything the renderer works out for one frame before it talks to GL, the way it does so: the
-// surroundings, the main camera, the scene's batches, and the user interface as 2D geometry.
+// Everything the renderer works out for one frame before it talks to GL, through the frame builder the GL
+// renderer uses: the surroundings, the main camera, the scene's batches, and the user interface as 2D
+// geometry with its labels.
 struct FrameWork {
-  engine::DrawList list;
-  engine::Painter2D painter;
-  std::vector<engine::UiDrawItem> ui;
-  std::vector<engine::GlyphQuad> glyphs;
-  const engine::Font* font = engine::Font::Default();
+  engine::FrameBuilder builder{*engine::Font::Default()};
 
-  void Run(engine::World& world) {
-    const engine::Vec2 screen = world.window().Size();
-    const engine::Environment env = engine::Environment::Of(world);
-    benchmark::DoNotOptimize(env);
-    const engine::Camera* camera = engine::Camera::Main(world);
-    engine::Mat4 viewProj = camera->ProjectionMatrix(screen) * camera->ViewMatrix();
-    benchmark::DoNotOptimize(viewProj);
-    list.Collect(world, camera->transform().Position(), camera->transform().Forward());
-    painter.Clear();
-    engine::CollectUiDrawList(world, ui);
-    const engine::TextLayout layout(*font);
-    const engine::Vec2 atlas(static_cast<float>(font->AtlasWidth()), static_cast<float>(font->AtlasHeight()));
-    for (const engine::UiDrawItem& item : ui) {
-      if (item.kind == engine::UiDrawItem::Kind::Rectangle) {
-        painter.RoundedRect(item.box, item.color, item.cornerRadius);
-      } else if (!item.text.empty()) {
-        layout.Layout(item.text, item.fontSize, item.box, item.alignment, glyphs);
-        painter.Glyphs(glyphs, atlas, item.color);
-      }
-    }
-  }
+  void Run(engine::World& world) { builder.Build(world, world.window().Size(), false); }
+  const engine::DrawList& List() const { return builder.Scene(); }
+  const engine::Painter2D& Painter() const { return builder.Painter(); }
+  std::size_t UiItems() const { return builder.UiItems().size(); }
 };
 
 // The renderer's own share of a frame without GL, for 500 drawn objects and state.range(0) idle ones.
@@ -131,13 +108,13 @@ void RendererFrameWork(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     work.Run(world);
-    benchmark::DoNotOptimize(work.painter.Vertices().data());
+    benchmark::DoNotOptimize(work.Painter().Vertices().data());
     ++frames;
   }
   state.counters["drawn"] = 500;
   state.counters["idle"] = static_cast<double>(state.range(0));
-  state.counters["instances"] = static_cast<double>(work.list.Instances().size());
-  state.counters["uiItems"] = static_cast<double>(work.ui.size());
+  state.counters["instances"] = static_cast<double>(work.List().Instances().size());
+  state.counters["uiItems"] = static_cast<double>(work.UiItems());
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(bench::Allocations() - allocsBefore) /
                          static_cast<double>(std::max<int64_t>(frames, 1)));

@@ -158,10 +158,14 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   const Vec3 worldScale = LossyScale();
   World& world = object_->world();
   const bool wasRoot = parent_ == nullptr;
+  // Lists kept in hierarchy order find the subtree's components by where they were, and file them again
+  // where they are now.
+  if (object_->registered_) object_->Relist(false);
   Detach();
   if (wasRoot && object_->registered_) world.RemoveRoot(object_);
   Attach(parent);
   if (!parent && object_->registered_) world.AddRoot(object_);
+  if (object_->registered_) object_->Relist(true);
   dirty_ = false;
   MarkDirty();
   if (keepWorld) {
