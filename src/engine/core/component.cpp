@@ -32,12 +32,22 @@ void Component::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (!object_ || !object_->registered_ || !awoken_ || destroyed_ || !object_->ActiveInHierarchy()) return;
   if (enabled && !enableDelivered_) {
-    enableDelivered_ = true;
-    OnEnable();
+    DeliverEnable();
   } else if (!enabled && enableDelivered_) {
-    enableDelivered_ = false;
-    OnDisable();
+    DeliverDisable();
   }
+}
+
+void Component::DeliverEnable() {
+  enableDelivered_ = true;
+  if (membership_) membership_->join(*this);
+  OnEnable();
+}
+
+void Component::DeliverDisable() {
+  enableDelivered_ = false;
+  if (membership_) membership_->leave(*this);
+  OnDisable();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

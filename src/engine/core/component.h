@@ -24,6 +24,15 @@ class World;
 /// Which optional per-frame hooks a component class overrides; only those sit in the world's lists.
 enum HookBits : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookGizmos = 4, kHookAnimate = 8 };
 
+/// An engine list that follows the components of a class in and out of the scene's active set (the
+/// renderer's cameras and renderers, the canvases). `join` runs just before OnEnable and `leave` just after
+/// OnDisable; moving an object to another parent leaves and joins again, so that lists kept in hierarchy
+/// order stay in order.
+struct ListMembership {
+  void (*join)(Component&);
+  void (*leave)(Component&);
+};
+
 /// Behaviour attached to one scene object.
 class Component {
  public:
@@ -90,11 +99,23 @@ class Component {
   /// Adds the component's editor overlay (lines, spheres) to the debug drawing; called when it is drawn.
   virtual void DrawGizmos(DebugDraw&) const {}
 
+  /// True while the component sits in its class's engine list (see ListMembership).
+  bool Listed() const { return membership_ && enableDelivered_; }
+
+ protected:
+  /// Puts the components of a class in an engine list; set once, in the constructor.
+  void SetListMembership(const ListMembership* membership) { membership_ = membership; }
+
  private:
   friend class GameObject;
   friend class World;
   friend class Scheduler;
+  friend class ComponentList;
   friend struct LoaderAccess;
+
+  // The one place where the component starts or stops taking part: the flag, the engine list, the hook.
+  void DeliverEnable();
+  void DeliverDisable();
 
   template <class M>
   struct MemberOf;
@@ -117,7 +138,9 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;
-  bool enableDelivered_ = false;  // OnEnable ran and OnDisable has not
+  bool enableDelivered_ = false;    // OnEnable ran and OnDisable has not
+  uint32_t listSlot_ = UINT32_MAX;  // where its engine list keeps it
+  const ListMembership* membership_ = nullptr;
   std::vector<uint32_t> routineSlots_;
   Subscriptions subscriptions_;
 };

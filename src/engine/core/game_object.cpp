@@ -35,6 +35,14 @@ void GameObject::RefreshActive() {
   for (Transform* child : transform_.Children()) child->gameObject().RefreshActive();
 }
 
+void GameObject::Relist(bool join) {
+  for (const auto& c : components_) {
+    if (c->destroyed_ || !c->Listed()) continue;
+    join ? c->membership_->join(*c) : c->membership_->leave(*c);
+  }
+  for (Transform* child : transform_.Children()) child->gameObject().Relist(join);
+}
+
 Component& GameObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type,
                                     uint8_t hooks) {
   Component& c = *component;

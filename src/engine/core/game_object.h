@@ -84,6 +84,8 @@ class GameObject {
   friend struct LoaderAccess;
 
   void RefreshActive();
+  // Takes the listed components of this subtree out of their engine lists, or puts them back.
+  void Relist(bool join);
   template <class T>
   static void Collect(const GameObject& o, std::vector<T*>& out, bool includeInactive);
 

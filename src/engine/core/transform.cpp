@@ -182,10 +182,14 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   const Vec3 worldScale = LossyScale();
   World& world = object_->world();
   const bool wasRoot = parent_ == nullptr;
+  // Lists kept in hierarchy order take the subtree's components out before the move and file them again at
+  // their new place, so that they never hold a member out of order.
+  if (object_->registered_) object_->Relist(false);
   Detach();
   if (wasRoot && object_->registered_) world.RemoveRoot(object_);
   Attach(parent);
   if (!parent && object_->registered_) world.AddRoot(object_);
+  if (object_->registered_) object_->Relist(true);
   MarkDirty();
   if (keepWorld) {
     SetPosition(worldPos);

@@ -204,16 +204,12 @@ void World::Wake(Component* c) {
     c->Awake();
   }
   if (c->enabled_ && !c->enableDelivered_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
-    c->enableDelivered_ = true;
-    c->OnEnable();
+    c->DeliverEnable();
   }
 }
 
 void World::Sleep(Component* c) {
-  if (c->enableDelivered_) {
-    c->enableDelivered_ = false;
-    c->OnDisable();
-  }
+  if (c->enableDelivered_) c->DeliverDisable();
   scheduler_.StopAll(c);
 }
 

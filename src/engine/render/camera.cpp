@@ -5,9 +5,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.h"
+#include "engine/render/render_lists.h"
 #include "engine/scene/registry.h"
 
 namespace engine {
+
+Camera::Camera() { SetListMembership(RenderLists::Membership<Camera>()); }
 
 void Camera::Declare(TypeBuilder<Camera>& t) {
   t.RS_FIELD(fieldOfView)
@@ -23,18 +26,12 @@ void Camera::Declare(TypeBuilder<Camera>& t) {
 }
 
 Camera* Camera::Main(World& world) {
-  Camera* first = nullptr;
-  std::vector<Camera*> cameras;
-  for (GameObject* root : world.Roots()) {
-    cameras.clear();
-    root->GetComponentsInChildren(cameras);
-    for (Camera* c : cameras) {
-      if (!c->Enabled()) continue;
-      if (c->gameObject().CompareTag("MainCamera")) return c;
-      if (!first) first = c;
-    }
+  // The tag is read each time: a scene may tag its camera after loading.
+  const auto cameras = RenderLists::Of(world).cameras.Items();
+  for (Camera* c : cameras) {
+    if (c->gameObject().CompareTag("MainCamera")) return c;
   }
-  return first;
+  return cameras.empty() ? nullptr : cameras[0];
 }
 
 Vec2 Camera::ScreenSize() const { return world().window().Size(); }

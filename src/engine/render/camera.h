@@ -21,6 +21,8 @@ struct Ray {
 /// A perspective camera in the left-handed world (x right, y up, z forward).
 class Camera : public Component {
  public:
+  /// Joins the world's cameras (RenderLists) while active and enabled.
+  Camera();
   static void Declare(TypeBuilder<Camera>& t);
 
   /// The camera that draws the game: the first enabled camera on an active object tagged "MainCamera",

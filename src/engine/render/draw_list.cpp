@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_lists.h"
 
 namespace engine {
 
@@ -100,13 +101,7 @@ void DrawList::AppendRibbon(const Item& item, Vec3 eye) {
 
 void DrawList::Collect(World& world, Vec3 eye, Vec3 forward) {
   Clear();
-  for (GameObject* root : world.Roots()) {
-    renderers_.clear();
-    root->GetComponentsInChildren(renderers_);
-    for (const ObjectRenderer* r : renderers_) {
-      if (r->Enabled() && r->Life()->alive) r->Submit(*this);
-    }
-  }
+  for (const ObjectRenderer* r : RenderLists::Of(world).renderers.Items()) r->Submit(*this);
   Arrange(eye, forward);
 }
 

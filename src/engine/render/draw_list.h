@@ -68,8 +68,8 @@ class DrawList {
   void AddRibbonPoint(Vec3 position, float width, Color color);
   /// Closes the open ribbon; one of fewer than two points is dropped. Ribbons are always blended.
   void EndRibbon();
-  /// Collects every active, enabled renderer of the world, in hierarchy order, then arranges the batches
-  /// for a camera at `eye` looking along `forward`.
+  /// Collects every active, enabled renderer of the world (RenderLists), in hierarchy order, then arranges
+  /// the batches for a camera at `eye` looking along `forward`.
   void Collect(World& world, Vec3 eye, Vec3 forward);
   /// Arranges what was added: opaque batches in order of their first instance, then blended instances and
   /// ribbons farthest first (a ribbon by the mean of its points), with neighbours of one key merged, so that
@@ -108,7 +108,6 @@ class DrawList {
   std::vector<uint32_t> order_;
   std::vector<Batch> batches_;
   std::vector<DrawInstance> arranged_;
-  std::vector<ObjectRenderer*> renderers_;
 };
 
 }  // namespace engine

@@ -193,8 +193,42 @@ void SetColor3(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 
 }  // namespace
 
+// Uniform locations, looked up once when the programs are linked.
+struct SceneUniforms {
+  int viewProj = -1, eye = -1, sunDirection = -1, sunColor = -1, ambient = -1, fogColor = -1, fog = -1;
+  void Find(const GlProgram& p) {
+    viewProj = p.Uniform("uViewProj");
+    eye = p.Uniform("uEye");
+    sunDirection = p.Uniform("uSunDirection");
+    sunColor = p.Uniform("uSunColor");
+    ambient = p.Uniform("uAmbient");
+    fogColor = p.Uniform("uFogColor");
+    fog = p.Uniform("uFog");
+  }
+};
+struct SkyUniforms {
+  int inverseViewProj = -1, hasCamera = -1, top = -1, horizon = -1, below = -1;
+  void Find(const GlProgram& p) {
+    inverseViewProj = p.Uniform("uInverseViewProj");
+    hasCamera = p.Uniform("uHasCamera");
+    top = p.Uniform("uTop");
+    horizon = p.Uniform("uHorizon");
+    below = p.Uniform("uBelow");
+  }
+};
+struct PaintUniforms {
+  int screen = -1, atlas = -1;
+  void Find(const GlProgram& p) {
+    screen = p.Uniform("uScreen");
+    atlas = p.Uniform("uAtlas");
+  }
+};
+
 struct GlRenderer::Gpu {
   GlProgram scene, sky, paint, ribbon;
+  SceneUniforms sceneAt, ribbonAt;  // the ribbon program has the scene's names for what it shares
+  SkyUniforms skyAt;
+  PaintUniforms paintAt;
   std::vector<GpuMesh> meshes;
   GLuint instances = 0;
   GLsizeiptr instanceCapacity = 0;
@@ -280,6 +314,10 @@ GlRenderer::GlRenderer() : gpu_(std::make_unique<Gpu>()) {
     error_ = error;
     return;
   }
+  gpu_->sceneAt.Find(gpu_->scene);
+  gpu_->ribbonAt.Find(gpu_->ribbon);
+  gpu_->skyAt.Find(gpu_->sky);
+  gpu_->paintAt.Find(gpu_->paint);
   for (int s = 0; s < kMeshShapeCount; ++s) gpu_->Upload(Mesh::Builtin(static_cast<MeshShape>(s)));
   glGenBuffers(1, &gpu_->instances);
   glGenVertexArrays(1, &gpu_->skyVao);
@@ -326,6 +364,7 @@ GlRenderer::GlRenderer() : gpu_(std::make_unique<Gpu>()) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  frame_ = std::make_unique<FrameBuilder>(*font_);
 }
 
 GlRenderer::~GlRenderer() = default;
@@ -339,80 +378,76 @@ void GlRenderer::Draw(World& world) {
   height_ = static_cast<int>(screen.y);
   if (width_ <= 0 || height_ <= 0) return;
 
+  frame_->Build(world, screen, overlay_);
+
   glViewport(0, 0, width_, height_);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  const Environment env = Environment::Of(world);
-  const Camera* camera = Camera::Main(world);
-  Mat4 viewProj(1);
-  if (camera) viewProj = camera->ProjectionMatrix(screen) * camera->ViewMatrix();
-  DrawSky(env, camera, viewProj);
-  if (camera) DrawScene(env, *camera, viewProj);
-
-  painter_.Clear();
-  if (overlay_ && camera) PaintOverlay(world, *camera, viewProj, screen);
-  PaintUi(world);
+  DrawSky();
+  if (frame_->MainCamera()) DrawScene();
   DrawPainter(screen);
   glBindVertexArray(0);
 }
 
-void GlRenderer::DrawSky(const Environment& env, const Camera* camera, const Mat4& viewProj) {
+void GlRenderer::DrawSky() {
+  const Environment& env = frame_->Surroundings();
+  const SkyUniforms& at = gpu_->skyAt;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   gpu_->sky.Use();
-  glUniformMatrix4fv(gpu_->sky.Uniform("uInverseViewProj"), 1, GL_FALSE,
-                     glm::value_ptr(glm::inverse(viewProj)));
-  glUniform1f(gpu_->sky.Uniform("uHasCamera"), camera ? 1.0f : 0.0f);
-  SetColor3(gpu_->sky.Uniform("uTop"), env.skyTop);
-  SetColor3(gpu_->sky.Uniform("uHorizon"), env.skyHorizon);
-  SetColor3(gpu_->sky.Uniform("uBelow"), env.fog ? env.fogColor : env.skyHorizon);
+  glUniformMatrix4fv(at.inverseViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(frame_->ViewProjection())));
+  glUniform1f(at.hasCamera, frame_->MainCamera() ? 1.0f : 0.0f);
+  SetColor3(at.top, env.skyTop);
+  SetColor3(at.horizon, env.skyHorizon);
+  SetColor3(at.below, env.fog ? env.fogColor : env.skyHorizon);
   glBindVertexArray(gpu_->skyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
 }
 
-void GlRenderer::DrawScene(const Environment& env, const Camera& camera, const Mat4& viewProj) {
-  const Transform& eye = camera.transform();
-  list_.Collect(camera.world(), eye.Position(), eye.Forward());
-  if (list_.Batches().empty()) return;
+void GlRenderer::DrawScene() {
+  const DrawList& list = frame_->Scene();
+  if (list.Batches().empty()) return;
+  const Environment& env = frame_->Surroundings();
+  const Mat4& viewProj = frame_->ViewProjection();
+  const Vec3 eye = frame_->MainCamera()->transform().Position();
 
-  const auto bytes = static_cast<GLsizeiptr>(list_.Instances().size() * sizeof(DrawInstance));
+  const auto bytes = static_cast<GLsizeiptr>(list.Instances().size() * sizeof(DrawInstance));
   glBindBuffer(GL_ARRAY_BUFFER, gpu_->instances);
   if (bytes > gpu_->instanceCapacity) {
     gpu_->instanceCapacity = bytes * 2;
     glBufferData(GL_ARRAY_BUFFER, gpu_->instanceCapacity, nullptr, GL_STREAM_DRAW);
   }
-  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list_.Instances().data());
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list.Instances().data());
   // Every ribbon of the frame in one upload; each ribbon batch draws its run of it.
-  const auto ribbonBytes = static_cast<GLsizeiptr>(list_.RibbonVertices().size() * sizeof(RibbonVertex));
+  const auto ribbonBytes = static_cast<GLsizeiptr>(list.RibbonVertices().size() * sizeof(RibbonVertex));
   if (ribbonBytes > 0) {
     glBindBuffer(GL_ARRAY_BUFFER, gpu_->ribbonVbo);
     if (ribbonBytes > gpu_->ribbonCapacity) {
       gpu_->ribbonCapacity = ribbonBytes * 2;
       glBufferData(GL_ARRAY_BUFFER, gpu_->ribbonCapacity, nullptr, GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, ribbonBytes, list_.RibbonVertices().data());
-    GlProgram& r = gpu_->ribbon;
-    r.Use();
-    glUniformMatrix4fv(r.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    SetVec3(r.Uniform("uEye"), eye.Position());
-    SetColor3(r.Uniform("uFogColor"), env.fogColor);
-    glUniform3f(r.Uniform("uFog"), env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, ribbonBytes, list.RibbonVertices().data());
+    const SceneUniforms& at = gpu_->ribbonAt;
+    gpu_->ribbon.Use();
+    glUniformMatrix4fv(at.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    SetVec3(at.eye, eye);
+    SetColor3(at.fogColor, env.fogColor);
+    glUniform3f(at.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
   }
 
   GlProgram& p = gpu_->scene;
+  const SceneUniforms& at = gpu_->sceneAt;
   p.Use();
-  glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  SetVec3(p.Uniform("uEye"), eye.Position());
-  SetVec3(p.Uniform("uSunDirection"), env.sunDirection);
-  SetVec3(p.Uniform("uSunColor"), env.sunColor);
-  SetColor3(p.Uniform("uAmbient"), env.ambient);
-  SetColor3(p.Uniform("uFogColor"), env.fogColor);
-  glUniform3f(p.Uniform("uFog"), env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
-
+  glUniformMatrix4fv(at.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  SetVec3(at.eye, eye);
+  SetVec3(at.sunDirection, env.sunDirection);
+  SetVec3(at.sunColor, env.sunColor);
+  SetColor3(at.ambient, env.ambient);
+  SetColor3(at.fogColor, env.fogColor);
+  glUniform3f(at.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
@@ -422,7 +457,7 @@ void GlRenderer::DrawScene(const Environment& env, const Camera& camera, const M
   glFrontFace(GL_CW);
   bool blending = false;
   bool ribbons = false;  // the ribbon program and state are in use
-  for (const Batch& b : list_.Batches()) {
+  for (const Batch& b : list.Batches()) {
     if (b.key.transparent && !blending) {
       blending = true;
       glEnable(GL_BLEND);
@@ -462,61 +497,8 @@ void GlRenderer::DrawScene(const Environment& env, const Camera& camera, const M
   glDisable(GL_DEPTH_TEST);
 }
 
-void GlRenderer::PaintOverlay(World& world, const Camera& camera, const Mat4& viewProj, Vec2 screen) {
-  world.CollectGizmos();
-  const DebugDraw& dd = world.debugDraw();
-  const float nearW = camera.nearClipPlane;
-  auto toPixels = [&](Vec4 clip) { return (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen; };
-  // Clipped against the near plane in clip space, so lines that pass behind the camera do not flip.
-  auto line = [&](Vec3 a, Vec3 b, Color color) {
-    Vec4 ca = viewProj * Vec4(a, 1), cb = viewProj * Vec4(b, 1);
-    if (ca.w < nearW && cb.w < nearW) return;
-    if (ca.w < nearW) ca = glm::mix(ca, cb, (nearW - ca.w) / (cb.w - ca.w));
-    if (cb.w < nearW) cb = glm::mix(cb, ca, (nearW - cb.w) / (ca.w - cb.w));
-    painter_.Line(toPixels(ca), toPixels(cb), 2, color);
-  };
-  for (const DebugDraw::Line& l : dd.Lines()) line(l.from, l.to, l.color);
-  const float pixelsPerUnit = screen.y / 2 / std::tan(camera.fieldOfView * kDegToRad / 2);
-  for (const DebugDraw::Sphere& s : dd.Spheres()) {
-    if (s.wire) {
-      // Three great circles read as a sphere from any side.
-      constexpr int kSegments = 24;
-      for (int axis = 0; axis < 3; ++axis) {
-        for (int i = 0; i < kSegments; ++i) {
-          auto at = [&](int k) {
-            const float angle = 2 * 3.14159265f * static_cast<float>(k) / kSegments;
-            const float c = std::cos(angle) * s.radius, d = std::sin(angle) * s.radius;
-            if (axis == 0) return s.center + Vec3(0, c, d);
-            if (axis == 1) return s.center + Vec3(c, 0, d);
-            return s.center + Vec3(c, d, 0);
-          };
-          line(at(i), at(i + 1), s.color);
-        }
-      }
-      continue;
-    }
-    const Vec4 clip = viewProj * Vec4(s.center, 1);
-    if (clip.w < nearW) continue;
-    painter_.Disc(toPixels(clip), s.radius * pixelsPerUnit / clip.w, s.color);
-  }
-}
-
-void GlRenderer::PaintUi(World& world) {
-  CollectUiDrawList(world, ui_);
-  const TextLayout layout(*font_);
-  const Vec2 atlasSize(static_cast<float>(font_->AtlasWidth()), static_cast<float>(font_->AtlasHeight()));
-  for (const UiDrawItem& item : ui_) {
-    if (item.kind == UiDrawItem::Kind::Rectangle) {
-      painter_.RoundedRect(item.box, item.color, item.cornerRadius);
-    } else if (!item.text.empty()) {
-      layout.Layout(item.text, item.fontSize, item.box, item.alignment, glyphs_);
-      painter_.Glyphs(glyphs_, atlasSize, item.color);
-    }
-  }
-}
-
 void GlRenderer::DrawPainter(Vec2 screen) {
-  const auto& vertices = painter_.Vertices();
+  const auto& vertices = frame_->Painter().Vertices();
   if (vertices.empty()) return;
   const auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(PaintVertex));
   glBindBuffer(GL_ARRAY_BUFFER, gpu_->paintVbo);
@@ -526,8 +508,8 @@ void GlRenderer::DrawPainter(Vec2 screen) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
   gpu_->paint.Use();
-  glUniform2f(gpu_->paint.Uniform("uScreen"), screen.x, screen.y);
-  glUniform1i(gpu_->paint.Uniform("uAtlas"), 0);
+  glUniform2f(gpu_->paintAt.screen, screen.x, screen.y);
+  glUniform1i(gpu_->paintAt.atlas, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, gpu_->atlas);
   glDisable(GL_DEPTH_TEST);

@@ -1,6 +1,6 @@
 // Draws a world with OpenGL 3.3 core (or GLES 3.0): the sky, the scene's batches from the main camera,
 // the debug overlay and the user-interface canvas, once per frame. The window and its context are the SDL
-// window's; what is in a frame is the draw list's, the UI's and the gizmos'.
+// window's; what is in a frame is the frame builder's (from the draw list, the UI and the gizmos).
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "engine/core/renderer.h"
-#include "engine/render/draw_list.h"
-#include "engine/render/painter_2d.h"
-#include "engine/render/render_settings.h"
-#include "engine/ui/ui_input.h"
+#include "engine/render/frame_builder.h"
 
 namespace engine {
 
-class Camera;
 class Font;
 
 /// The real drawing side. Construct it with the GL context current; it stays bound to that context.
@@ -38,7 +34,9 @@ class GlRenderer final : public Renderer {
   /// Draw calls of the last frame.
   int DrawCalls() const { return drawCalls_; }
   /// Instanced batches of the last frame's scene.
-  std::size_t Batches() const { return list_.Batches().size(); }
+  std::size_t Batches() const { return frame_ ? frame_->Scene().Batches().size() : 0; }
+  /// What the last frame drew, worked out before GL (null when the renderer did not start).
+  const FrameBuilder* Frame() const { return frame_.get(); }
 
   /// Reads the last frame back, rows bottom-up, alpha 255; false before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
@@ -51,19 +49,14 @@ class GlRenderer final : public Renderer {
  private:
   struct Gpu;
 
-  void DrawSky(const Environment& env, const Camera* camera, const Mat4& viewProj);
-  void DrawScene(const Environment& env, const Camera& camera, const Mat4& viewProj);
-  void PaintOverlay(World& world, const Camera& camera, const Mat4& viewProj, Vec2 screen);
-  void PaintUi(World& world);
+  void DrawSky();
+  void DrawScene();
   void DrawPainter(Vec2 screen);
 
   std::unique_ptr<Gpu> gpu_;
   std::string error_;
   const Font* font_ = nullptr;
-  DrawList list_;
-  Painter2D painter_;
-  std::vector<UiDrawItem> ui_;
-  std::vector<GlyphQuad> glyphs_;
+  std::unique_ptr<FrameBuilder> frame_;
   unsigned long frames_ = 0;
   int drawCalls_ = 0;
   int width_ = 0;

@@ -3,21 +3,17 @@
 #include "engine/render/light.h"
 
 #include "engine/core/world.h"
+#include "engine/render/render_lists.h"
 
 namespace engine {
+
+Light::Light() { SetListMembership(RenderLists::Membership<Light>()); }
 
 void Light::Declare(TypeBuilder<Light>& t) { t.RS_FIELD(color).RS_FIELD(intensity).Min(0); }
 
 const Light* Light::Main(World& world) {
-  std::vector<Light*> lights;
-  for (GameObject* root : world.Roots()) {
-    lights.clear();
-    root->GetComponentsInChildren(lights);
-    for (const Light* l : lights) {
-      if (l->Enabled()) return l;
-    }
-  }
-  return nullptr;
+  const auto lights = RenderLists::Of(world).lights.Items();
+  return lights.empty() ? nullptr : lights[0];
 }
 
 Vec3 Light::Direction() const { return transform().Forward(); }

@@ -13,6 +13,8 @@ class World;
 /// A directional light; the first enabled one in the scene lights it.
 class Light : public Component {
  public:
+  /// Joins the world's lights (RenderLists) while active and enabled.
+  Light();
   static void Declare(TypeBuilder<Light>& t);
 
   /// The light that shades the scene: the first enabled Light on an active object, or null.

@@ -3,10 +3,18 @@
 #include "engine/render/material_property_block.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
 namespace {
+
+// Shared by every block of every world (worlds may run on threads of their own), so that a version never
+// names two different sets of values.
+uint64_t NextVersion() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 template <class V, class T>
 void Put(std::vector<MaterialPropertyBlock::Entry<V>>& list, std::string_view name, T&& value) {
@@ -31,10 +39,17 @@ bool SameColor(const Color& a, const Color& b) { return a == b; }
 
 }  // namespace
 
-void MaterialPropertyBlock::SetColor(std::string_view name, Color value) { Put(colors_, name, value); }
-void MaterialPropertyBlock::SetFloat(std::string_view name, float value) { Put(floats_, name, value); }
+void MaterialPropertyBlock::SetColor(std::string_view name, Color value) {
+  Put(colors_, name, value);
+  version_ = NextVersion();
+}
+void MaterialPropertyBlock::SetFloat(std::string_view name, float value) {
+  Put(floats_, name, value);
+  version_ = NextVersion();
+}
 void MaterialPropertyBlock::SetTexture(std::string_view name, std::shared_ptr<const Texture> value) {
   Put(textures_, name, std::move(value));
+  version_ = NextVersion();
 }
 
 std::optional<Color> MaterialPropertyBlock::GetColor(std::string_view name) const {
@@ -56,6 +71,7 @@ void MaterialPropertyBlock::Clear() {
   colors_.clear();
   floats_.clear();
   textures_.clear();
+  version_ = NextVersion();
 }
 
 void MaterialPropertyBlock::CopyOver(const MaterialPropertyBlock& other) {

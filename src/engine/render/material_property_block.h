@@ -2,6 +2,7 @@
 // A material holds one set as its shared values; a renderer may hold another as its own overrides.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ inline constexpr std::string_view kShininessProperty = "_Shininess";
 /// Values by property name; setting a name again replaces its value. Order of first setting is kept.
 class MaterialPropertyBlock {
  public:
+  MaterialPropertyBlock() = default;
+  // Copies carry the version with the values; there is no move, which would leave a block emptied under
+  // its old version.
+  MaterialPropertyBlock(const MaterialPropertyBlock&) = default;
+  MaterialPropertyBlock& operator=(const MaterialPropertyBlock&) = default;
+
   /// Sets the colour under `name`.
   void SetColor(std::string_view name, Color value);
   /// Sets the number under `name`.
@@ -44,6 +51,10 @@ class MaterialPropertyBlock {
   bool IsEmpty() const { return colors_.empty() && floats_.empty() && textures_.empty(); }
   /// Writes every value of `other` over this block's.
   void CopyOver(const MaterialPropertyBlock& other);
+  /// Names the values the block holds now: every change takes a number no block held before, and a copy
+  /// takes its source's, so two blocks with the same version hold the same values (0: never written).
+  /// Renderers keep what they resolved from a block until its version moves.
+  uint64_t Version() const { return version_; }
 
   template <class V>
   struct Entry {
@@ -61,6 +72,7 @@ class MaterialPropertyBlock {
   std::vector<Entry<Color>> colors_;
   std::vector<Entry<float>> floats_;
   std::vector<Entry<std::shared_ptr<const Texture>>> textures_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -3,9 +3,12 @@
 #include "engine/render/object_renderer.h"
 
 #include "engine/core/world.h"
+#include "engine/render/render_lists.h"
 #include "engine/scene/loader.h"
 
 namespace engine {
+
+ObjectRenderer::ObjectRenderer() { SetListMembership(RenderLists::Membership<ObjectRenderer>()); }
 
 void ObjectRenderer::Declare(TypeBuilder<ObjectRenderer>& t) {
   t.RS_FIELD(material).Op("SetMaterial", &ObjectRenderer::SetMaterialAsset);
@@ -20,8 +23,14 @@ bool ObjectRenderer::SetMaterialAsset(const std::string& name) {
   return true;
 }
 
-SurfaceValues ObjectRenderer::Surface() const {
+const SurfaceValues& ObjectRenderer::Surface() const {
   const Material* m = material.material.get();
+  // No material and a material that was never written both give the defaults, so 0 stands for both.
+  const uint64_t materialVersion = m ? m->Values().Version() : 0;
+  if (surfaceResolved_ && surfaceMaterialVersion_ == materialVersion &&
+      surfaceBlockVersion_ == block_.Version()) {
+    return surface_;
+  }
   auto color = [&](std::string_view name) {
     if (auto c = block_.GetColor(name)) return *c;
     return m ? m->GetColor(name) : Material::DefaultColor(name);
@@ -35,7 +44,11 @@ SurfaceValues ObjectRenderer::Surface() const {
   } else {
     s.shininess = m ? m->GetFloat(kShininessProperty) : Material::DefaultFloat(kShininessProperty);
   }
-  return s;
+  surface_ = s;
+  surfaceMaterialVersion_ = materialVersion;
+  surfaceBlockVersion_ = block_.Version();
+  surfaceResolved_ = true;
+  return surface_;
 }
 
 void ObjectRenderer::Submit(DrawList&) const {}

@@ -26,6 +26,8 @@ struct SurfaceValues {
 /// A renderer of one scene object. Registered as "Renderer"; on its own it draws nothing.
 class ObjectRenderer : public Component {
  public:
+  /// Joins the world's renderers (RenderLists) while active and enabled.
+  ObjectRenderer();
   static void Declare(TypeBuilder<ObjectRenderer>& t);
 
   /// The shared material (the same object for every renderer that names the same asset).
@@ -51,8 +53,9 @@ class ObjectRenderer : public Component {
   /// Overrides one number on this renderer.
   void SetFloat(std::string_view name, float f) { block_.SetFloat(name, f); }
 
-  /// The values the shader gets: overrides, else the material, else the defaults.
-  SurfaceValues Surface() const;
+  /// The values the shader gets: overrides, else the material, else the defaults. Resolved by name once,
+  /// then again only when the material's values or the overrides change (their versions).
+  const SurfaceValues& Surface() const;
   /// When drawing: adds this object's instances to the frame's list (called only while active and enabled).
   virtual void Submit(DrawList& out) const;
 
@@ -61,6 +64,11 @@ class ObjectRenderer : public Component {
 
  private:
   MaterialPropertyBlock block_;
+  // What Surface() resolved, and from which versions of the material's values and the overrides.
+  mutable SurfaceValues surface_;
+  mutable uint64_t surfaceMaterialVersion_ = 0;
+  mutable uint64_t surfaceBlockVersion_ = 0;
+  mutable bool surfaceResolved_ = false;
 };
 
 }  // namespace engine

@@ -4,8 +4,11 @@
 
 #include "engine/core/world.h"
 #include "engine/render/light.h"
+#include "engine/render/render_lists.h"
 
 namespace engine {
+
+RenderSettings::RenderSettings() { SetListMembership(RenderLists::Membership<RenderSettings>()); }
 
 void RenderSettings::Declare(TypeBuilder<RenderSettings>& t) {
   t.RS_FIELD(ambientColor)
@@ -23,10 +26,9 @@ void RenderSettings::Declare(TypeBuilder<RenderSettings>& t) {
 
 Environment Environment::Of(World& world) {
   Environment e;
-  std::vector<RenderSettings*> found;
-  for (GameObject* root : world.Roots()) root->GetComponentsInChildren(found);
-  for (const RenderSettings* s : found) {
-    if (!s->Enabled()) continue;
+  const auto settings = RenderLists::Of(world).settings.Items();
+  if (!settings.empty()) {
+    const RenderSettings* s = settings[0];
     e.ambient = s->ambientColor;
     e.skyTop = s->skyTopColor;
     e.skyHorizon = s->skyHorizonColor;
@@ -34,7 +36,6 @@ Environment Environment::Of(World& world) {
     e.fogColor = s->fogColor;
     e.fogStart = s->fogStart;
     e.fogEnd = s->fogEnd;
-    break;
   }
   if (const Light* sun = Light::Main(world)) {
     e.sunDirection = Normalize(sun->Direction());

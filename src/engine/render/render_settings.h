@@ -30,6 +30,8 @@ struct Environment {
 /// One per scene; without one the defaults of Environment apply.
 class RenderSettings : public Component {
  public:
+  /// Joins the world's render settings (RenderLists) while active and enabled.
+  RenderSettings();
   static void Declare(TypeBuilder<RenderSettings>& t);
 
   // Scene data.

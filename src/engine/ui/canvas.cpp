@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/component_list.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_input.h"
@@ -13,46 +14,33 @@ namespace engine {
 
 namespace {
 
-// Depth first over active objects; `visit` returns true to stop.
-template <class F>
-bool AnyCanvas(GameObject& o, F& visit) {
-  if (!o.ActiveInHierarchy()) return false;
-  std::vector<Canvas*> here;
-  o.GetComponents(here);
-  for (Canvas* c : here) {
-    if (visit(*c)) return true;
-  }
-  for (Transform* child : o.transform().Children()) {
-    if (AnyCanvas(child->gameObject(), visit)) return true;
-  }
-  return false;
-}
+const char kKey = 0;
 
-template <class F>
-bool AnyCanvas(World& world, F visit) {
-  for (GameObject* root : world.Roots()) {
-    if (AnyCanvas(*root, visit)) return true;
-  }
-  return false;
-}
+// The world's active, enabled canvases in hierarchy order, and the storage of the root canvases' order.
+struct Canvases final : WorldExtension {
+  TypedComponentList<Canvas> live;
+  std::vector<Canvas*> roots;
+};
 
-void CollectRoots(GameObject& o, std::vector<Canvas*>& out) {
-  if (!o.ActiveInHierarchy()) return;
-  std::vector<Canvas*> here;
-  o.GetComponents(here);
-  for (Canvas* c : here) {
-    // A canvas inside another is drawn as part of the outer tree.
-    if (c->Live()) {
-      out.push_back(c);
-      return;
-    }
+Canvases& CanvasesOf(World& world) { return world.Extension<Canvases>(&kKey); }
+
+const ListMembership kMembership{
+    [](Component& c) { CanvasesOf(c.world()).live.Add(static_cast<Canvas&>(c)); },
+    [](Component& c) { CanvasesOf(c.world()).live.Remove(static_cast<Canvas&>(c)); },
+};
+
+// True when `o` and every object above it are active now. While an object's subtree is being deactivated its
+// children still read active for a moment; a canvas among them takes no input on the way.
+bool ActiveUpward(const GameObject& o) {
+  for (const Transform* t = &o.transform(); t; t = t->Parent()) {
+    if (!t->gameObject().ActiveInHierarchy()) return false;
   }
-  for (Transform* child : o.transform().Children()) CollectRoots(child->gameObject(), out);
+  return true;
 }
 
 }  // namespace
 
-Canvas::Canvas() = default;
+Canvas::Canvas() { SetListMembership(&kMembership); }
 Canvas::~Canvas() = default;
 
 void Canvas::Declare(TypeBuilder<Canvas>& t) {
@@ -75,20 +63,35 @@ float Canvas::ScaleFactor() const {
   return std::exp2(LerpUnclamped(logWidth, logHeight, Clamp01(matchWidthOrHeight)));
 }
 
-void Canvas::RootCanvases(World& world, std::vector<Canvas*>& out) {
+void Canvas::RootCanvases(World& world, std::vector<Canvas*>& out) { out = RootCanvases(world); }
+
+const std::vector<Canvas*>& Canvas::RootCanvases(World& world) {
+  Canvases& canvases = CanvasesOf(world);
+  std::vector<Canvas*>& out = canvases.roots;
   out.clear();
-  for (GameObject* root : world.Roots()) CollectRoots(*root, out);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // In hierarchy order a canvas inside another comes after it and before anything outside it, so only the
+  // last root taken can hold it. A second canvas on the root's own object is inside it too.
+  const Transform* lastRoot = nullptr;
+  for (Canvas* c : canvases.live.Items()) {
+    if (!c->live_ || (lastRoot && c->transform().IsChildOf(lastRoot))) continue;
+    out.push_back(c);
+    lastRoot = &c->transform();
+  }
+  // Stable, and in place: there are only a few.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    std::size_t j = i;
+    for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
+  return out;
 }
 
 UiInput* Canvas::InstalledInput(World& world) {
-  UiInput* found = nullptr;
-  AnyCanvas(world, [&found](Canvas& c) {
-    if (c.installed_) found = c.input_.get();
-    return found != nullptr;
-  });
-  return found;
+  for (Canvas* c : CanvasesOf(world).live.Items()) {
+    if (c->installed_ && ActiveUpward(c->gameObject())) return c->input_.get();
+  }
+  return nullptr;
 }
 
 void Canvas::OnEnable() {
@@ -101,10 +104,12 @@ void Canvas::OnDisable() {
   if (!installed_) return;
   installed_ = false;
   Canvas* next = nullptr;
-  AnyCanvas(world(), [this, &next](Canvas& c) {
-    if (&c != this && c.live_) next = &c;
-    return next != nullptr;
-  });
+  for (Canvas* c : CanvasesOf(world()).live.Items()) {
+    if (c != this && c->live_ && ActiveUpward(c->gameObject())) {
+      next = c;
+      break;
+    }
+  }
   if (next) {
     next->Install(input_.get());
   } else {

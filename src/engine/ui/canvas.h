@@ -22,8 +22,8 @@ class Canvas : public Component {
   ~Canvas() override;
   static void Declare(TypeBuilder<Canvas>& t);
 
-  /// When enabled: joins the world's canvases; when no other canvas holds the pointer input, installs its
-  /// own.
+  /// When enabled: when no other canvas holds the pointer input, installs its own. (It has joined the
+  /// world's canvases just before.)
   void OnEnable() override;
   /// When disabled: leaves; hands the pointer input (and presses in progress) to another active canvas, if
   /// any.
@@ -42,6 +42,8 @@ class Canvas : public Component {
 
   /// The live canvases that are not inside another one, in drawing order: by sortingOrder, then hierarchy.
   static void RootCanvases(World& world, std::vector<Canvas*>& out);
+  /// The same in storage of the world's, valid until the next call for the same world.
+  static const std::vector<Canvas*>& RootCanvases(World& world);
   /// The world's installed pointer input, or null while no canvas is active.
   static UiInput* InstalledInput(World& world);
 

@@ -50,9 +50,7 @@ void Walk(GameObject& o, const Layer& parent, F& visit) {
 
 template <class F>
 void WalkCanvases(World& world, F visit) {
-  std::vector<Canvas*> canvases;
-  Canvas::RootCanvases(world, canvases);
-  for (Canvas* canvas : canvases) {
+  for (Canvas* canvas : Canvas::RootCanvases(world)) {
     Layer top;
     top.place = canvas->Placement();
     Walk(canvas->gameObject(), top, visit);
@@ -145,13 +143,16 @@ std::string Where(Vec2 p) { return fmt::format("({:.1f}, {:.1f})", p.x, p.y); }
 
 void CollectUiDrawList(World& world, std::vector<UiDrawItem>& out) {
   out.clear();
-  std::vector<std::pair<Dropdown*, Layer>> lists;
+  // Kept from frame to frame, so that drawing a frame allocates nothing once the lists have grown.
+  thread_local std::vector<std::pair<Dropdown*, Layer>> lists;
+  lists.clear();
   WalkCanvases(world, [&](GameObject& o, Component& c, const Layer& layer) {
     const float cornerScale = std::min(std::abs(layer.place.scale.x), std::abs(layer.place.scale.y));
     if (const auto* image = dynamic_cast<const Image*>(&c)) {
       UiDrawItem item;
       item.kind = UiDrawItem::Kind::Rectangle;
       item.object = &o;
+      item.source = image;
       item.box = layer.place.box;
       item.color = image->color;
       item.color.a *= layer.alpha;
@@ -161,6 +162,7 @@ void CollectUiDrawList(World& world, std::vector<UiDrawItem>& out) {
       UiDrawItem item;
       item.kind = UiDrawItem::Kind::Label;
       item.object = &o;
+      item.source = text;
       item.box = layer.place.box;
       item.color = text->color;
       item.color.a *= layer.alpha;
@@ -176,6 +178,7 @@ void CollectUiDrawList(World& world, std::vector<UiDrawItem>& out) {
     for (int i = 0; i < dropdown->RowCount(); ++i) {
       UiDrawItem row;
       row.object = &dropdown->gameObject();
+      row.source = dropdown;
       row.row = i;
       row.box = dropdown->RowRect(i);
       row.color = dropdown->rowColor;

@@ -36,6 +36,7 @@ struct UiDrawItem {
   enum class Kind : uint8_t { Rectangle, Label };
   Kind kind = Kind::Rectangle;
   const GameObject* object = nullptr;  ///< the element (for an open list's rows, the dropdown)
+  const Component* source = nullptr;   ///< the image or text it shows (for a list's rows, the dropdown)
   ScreenBox box;                       ///< screen pixels, origin bottom-left
   Color color;                         ///< alpha already multiplied by every canvas group above
   float cornerRadius = 0;              ///< screen pixels (rectangles)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
@@ -107,6 +109,83 @@ TEST_F(MaterialScene, SwappingTheMaterialAtRunTime) {
   ASSERT_NE(op, nullptr);
   EXPECT_EQ(op->call(a, engine::Json::array({"materials/red"})), "");
   EXPECT_EQ(a.SharedMaterial().name, "materials/red");
+}
+
+// A renderer keeps the surface it resolved by name; every way of changing what it shows must reach the next
+// read, also one that goes round the renderer (the shared material written through a handle of its own).
+TEST_F(MaterialScene, KeptSurfaceFollowsEveryChange) {
+  struct Case {
+    const char* what;
+    std::function<void(MeshRenderer&, std::shared_ptr<Material>&)> change;
+    Color color;
+    float shininess;
+  };
+  const Color red{0.8f, 0.1f, 0.1f, 1};
+  const Color green{0, 1, 0, 1};
+  const Case cases[] = {
+      {"nothing changed", [](MeshRenderer&, auto&) {}, {0.1f, 0.2f, 0.3f, 1}, 8},
+      {"an override", [&](MeshRenderer& r, auto&) { r.SetColor("_Color", green); }, green, 8},
+      {"an override written through the block",
+       [](MeshRenderer& r, auto&) { r.PropertyBlock().SetFloat("_Shininess", 2); },
+       {0.1f, 0.2f, 0.3f, 1},
+       2},
+      {"overrides replaced by a copy",
+       [&](MeshRenderer& r, auto&) {
+         MaterialPropertyBlock b;
+         b.SetColor("_Color", green);
+         r.SetPropertyBlock(b);
+       },
+       green, 8},
+      {"the shared material written after the first read",
+       [&](MeshRenderer&, auto& shared) { shared->SetColor("_Color", green); }, green, 8},
+      {"another material", [&](MeshRenderer& r, auto&) { ASSERT_TRUE(r.SetMaterialAsset("materials/red")); },
+       red, 32},
+      {"the material dropped: the defaults",
+       [](MeshRenderer& r, auto&) { r.SetMaterial({}); },
+       {1, 1, 1, 1},
+       16},
+      {"a new material in place of a freed one",
+       [&](MeshRenderer& r, auto& shared) {
+         r.SetMaterial({});
+         shared.reset();  // its memory may well hold the next one
+         auto next = std::make_shared<Material>();
+         next->SetColor("_Color", green);
+         r.SetMaterial({"", next});
+       },
+       green, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(w_.Load("materials")) << w_.Errors();
+    MeshRenderer& r = Renderer("/Bare");
+    auto shared = std::make_shared<Material>();
+    shared->SetColor("_Color", {0.1f, 0.2f, 0.3f, 1});
+    shared->SetFloat("_Shininess", 8);
+    r.SetMaterial({"", shared});
+    ASSERT_EQ(r.Surface().color, (Color{0.1f, 0.2f, 0.3f, 1}));  // resolved and kept
+    c.change(r, shared);
+    EXPECT_EQ(r.Surface().color, c.color);
+    EXPECT_EQ(r.Surface().shininess, c.shininess);
+  }
+}
+
+TEST(PropertyBlocks, VersionNamesTheValues) {
+  MaterialPropertyBlock a;
+  EXPECT_EQ(a.Version(), 0u) << "never written";
+  a.SetColor("_Color", {1, 0, 0, 1});
+  const uint64_t first = a.Version();
+  MaterialPropertyBlock b = a;
+  EXPECT_EQ(b.Version(), first) << "a copy holds the same values";
+  b.SetColor("_Color", {1, 0, 0, 1});
+  EXPECT_NE(b.Version(), first) << "any write, even of the same value, is a new version";
+  MaterialPropertyBlock moved = std::move(a);
+  EXPECT_EQ(moved.Version(), first);
+  a = MaterialPropertyBlock();
+  a.SetColor("_Color", {0, 1, 0, 1});
+  EXPECT_NE(a.Version(), first);
+  EXPECT_NE(a.Version(), b.Version());
+  a.Clear();
+  EXPECT_NE(a.Version(), 0u) << "cleared is a change too";
 }
 
 TEST_F(MaterialScene, BadMaterialsAreReportedWithTheirPlace) {
