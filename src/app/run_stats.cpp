@@ -38,13 +38,17 @@ double KernelStartSeconds() {
   return perSecond > 0 ? static_cast<double>(ticks) / static_cast<double>(perSecond) : -1;
 }
 
-double Rounded(double v, double step) { return std::round(v / step) * step; }
+// To `decimals` places, as the nearest double to that decimal (so that it prints as the decimal).
+double Rounded(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
+}
 
 engine::Json MeanMax(const std::vector<uint64_t>& values) {
   if (values.empty()) return {{"mean", nullptr}, {"max", nullptr}};
   double sum = 0;
   for (uint64_t v : values) sum += static_cast<double>(v);
-  return {{"mean", Rounded(sum / static_cast<double>(values.size()), 0.001)},
+  return {{"mean", Rounded(sum / static_cast<double>(values.size()), 3)},
           {"max", *std::max_element(values.begin(), values.end())}};
 }
 
@@ -102,18 +106,17 @@ std::string RunStats::ToJson() const {
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
     for (double v : sorted) sum += v;
-    out["frame_us"] = {{"mean", Rounded(sum / static_cast<double>(sorted.size()), 0.01)},
-                       {"p50", Rounded(Percentile(sorted, 50), 0.01)},
-                       {"p99", Rounded(Percentile(sorted, 99), 0.01)},
-                       {"max", Rounded(sorted.back(), 0.01)}};
+    out["frame_us"] = {{"mean", Rounded(sum / static_cast<double>(sorted.size()), 2)},
+                       {"p50", Rounded(Percentile(sorted, 50), 2)},
+                       {"p99", Rounded(Percentile(sorted, 99), 2)},
+                       {"max", Rounded(sorted.back(), 2)}};
   }
   out["steady_allocs_per_frame"] = MeanMax(steadyAllocs_);
   out["allocs_per_frame"] = MeanMax(allocs_);
   engine::Json loads = engine::Json::array();
-  for (double ms : loadMs_) loads.push_back(Rounded(ms, 0.001));
+  for (double ms : loadMs_) loads.push_back(Rounded(ms, 3));
   out["load_ms"] = std::move(loads);
-  out["first_frame_ms"] =
-      firstFrameMs_ < 0 ? engine::Json(nullptr) : engine::Json(Rounded(firstFrameMs_, 0.001));
+  out["first_frame_ms"] = firstFrameMs_ < 0 ? engine::Json(nullptr) : engine::Json(Rounded(firstFrameMs_, 3));
   return out.dump();
 }
 

@@ -290,8 +290,10 @@ void World::RemoveNow(GameObject* object) {
   if (!object->Alive() || object->removing_) return;
   DisableTree(object);
   DestroyTree(object);
-  // Collect the subtree, then take it out of the hierarchy and the storage.
-  std::vector<GameObject*> subtree{object};
+  // Collect the subtree, then take it out of the hierarchy and the storage. The hooks have run by now, so
+  // the kept list cannot be wanted by a removal they start.
+  std::vector<GameObject*>& subtree = subtreeScratch_;
+  subtree.assign(1, object);
   for (std::size_t i = 0; i < subtree.size(); ++i) {
     for (Transform* child : subtree[i]->transform_.Children()) subtree.push_back(&child->gameObject());
   }
@@ -318,7 +320,9 @@ void World::RemoveNow(GameObject* object) {
 
 void World::StepRemovals() {
   if (!componentRemovals_.empty()) {
-    std::vector<Component*> list;
+    // Swapped with a kept list, so that both keep their room from frame to frame.
+    std::vector<Component*>& list = componentRemovalsRun_;
+    list.clear();
     std::swap(list, componentRemovals_);
     for (Component* c : list) {
       if (c->destroyed_) continue;

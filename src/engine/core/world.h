@@ -222,6 +222,8 @@ class World {
   std::vector<PendingRemoval> removals_;
   std::vector<PendingRemoval> removalsRun_;
   std::vector<Component*> componentRemovals_;
+  std::vector<Component*> componentRemovalsRun_;
+  std::vector<GameObject*> subtreeScratch_;  // RemoveNow's, kept so that removals allocate nothing
   bool listsDirty_ = false;
   bool rootsStale_ = false;      // removed roots are still in roots_ until the removal batch ends
   std::size_t carriedOver_ = 0;  // live objects made before the current scene's load

@@ -12,7 +12,7 @@ namespace engine {
 
 class World;
 
-class FieldInfo;
+struct FieldInfo;
 class TypeInfo;
 
 /// A set of watch names and their sampling. Names are taken apart once, when added, so that sampling reads
