@@ -1,12 +1,12 @@
 // Counts heap allocations made through operator new, so benchmarks can report allocations per frame.
-// Linked only into the benchmark program.
+// The count itself is the program's own (app/allocation_counter.h), kept per thread.
 #pragma once
 
 #include <cstdint>
 
 namespace bench {
 
-/// Allocations made through the global operator new since the program started.
+/// Allocations made through the global operator new by the calling thread since it started.
 uint64_t Allocations();
 
 }  // namespace bench

@@ -18,6 +18,7 @@
 
 #include "app/file_kind.h"
 #include "app/play.h"
+#include "app/run_stats.h"
 #include "app/sim_runner.h"
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
@@ -296,6 +297,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       ->required();
   AddRunOptions(*simCmd, sim);
   AddNumber(*simCmd, "--dt", sim.dt, kDeltaRange, "real seconds per frame, more than 0 and at most 1");
+  simCmd->add_flag("--stats", sim.stats,
+                   "after the run, print its frame times, allocations per frame and load times as one JSON "
+                   "line, the last of standard output");
 
   PlayOptions play;
   play.sim.frames = -1;
@@ -349,7 +353,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     PrintFields(out, fieldsJson);
     return 0;
   }
-  if (*simCmd) return Finish(RunSim(sim), sim.traceFile == "-" ? err : out);
+  if (*simCmd) {
+    const SimResult result = RunSim(sim);
+    const int code = Finish(result, sim.traceFile == "-" ? err : out);
+    // After the summary and the trace, so that tools read the figures from the last line.
+    if (sim.stats) out << (result.stats.empty() ? RunStats().ToJson() : result.stats) << '\n' << std::flush;
+    return code;
+  }
   if (*playCmd) {
     play.fixedStep = playDt->count() > 0;
     return Finish(RunPlay(play), play.sim.traceFile == "-" ? err : out);

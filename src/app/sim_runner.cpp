@@ -10,6 +10,7 @@
 #include "app/autoplayer.h"
 #include "app/input_script.h"
 #include "app/register_game.h"
+#include "app/run_stats.h"
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/core/file_io.h"
 #include "engine/core/world.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/registry.h"
 #include "engine/scene/watch.h"
 #include "engine/store/pref_store.h"
+#include "engine/store/save_writer.h"
 #include "engine/store/settings.h"
 #include "engine/world/create_world.h"
 #include "engine/world/register_engine.h"
@@ -184,9 +186,17 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   } else {
     world.LoadScene(options.scene);
   }
+  RunStats stats(options.stats ? options.frames : 0);
   for (int i = 0; options.frames < 0 || i < options.frames; ++i) {
     const int before = world.CurrentScene();
+    const uint64_t made = world.ObjectsMade();
+    // Only the frame itself is timed: logic and physics (and drawing, which a headless run has none of).
+    if (options.stats) stats.BeginFrame();
     world.RunFrame();
+    if (options.stats) {
+      const bool loaded = world.CurrentScene() != before;
+      stats.EndFrame(loaded, !loaded && world.ObjectsMade() == made);
+    }
     if (world.Failed()) break;
     if (world.CurrentScene() != before) result.scenesLoaded.push_back(world.CurrentSceneName());
     ++result.framesRun;
@@ -199,6 +209,9 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   }
   engine::AnalyticsService().SendNow();
   engine::AnalyticsService().SetObserver(nullptr);
+  // Progress saved in the run's last frames is still being written beside the game: the run ends with it
+  // on disk.
+  engine::FlushSaves();
   // The last lines (analytics sent at the end among them) are in; what is still buffered must land too.
   world.trace().SetOutputFile(nullptr);
   const bool traceWritten = traceOut.Close();
@@ -215,6 +228,7 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   result.gameTime = world.time().GameTime();
   result.objects = world.ObjectCount();
   result.events = world.trace().Counts();
+  if (options.stats) result.stats = stats.ToJson();
   return result;
 }
 

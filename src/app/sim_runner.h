@@ -46,6 +46,7 @@ struct SimOptions {
   double autoplaySpread = 0;       ///< pixels a tap may miss the chest by: 0 to kMaxAutoplayValue
   bool countEvents = true;
   bool flushTrace = false;  ///< after every frame, so that tools can follow a live run's trace
+  bool stats = false;       ///< time each frame and count its allocations (--stats)
 };
 
 /// What a run did.
@@ -61,6 +62,7 @@ struct SimResult {
   std::map<std::string, uint64_t, std::less<>> events;
   int exitCode = 0;  ///< what the game asked to exit with (a quit request)
   std::string quitReason;
+  std::string stats;  ///< with SimOptions::stats: the run's figures as one JSON line (RunStats::ToJson)
 };
 
 /// The platform side of a run: headless for `sim`, a desktop window for `play`. The runner does the rest

@@ -479,3 +479,84 @@ TEST(CommandLine, TheSavedLevelIsPlayedAsTheFileHoldsItAndAWinSavesItWithinRange
 }
 
 }  // namespace
+
+namespace stats {
+
+// The last line of what a run printed, parsed when it is one JSON object.
+engine::Json LastLine(const std::string& out) {
+  std::string text = out;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t start = text.rfind('\n');
+  return engine::Json::parse(start == std::string::npos ? text : text.substr(start + 1), nullptr, false);
+}
+
+TEST(SimStats, TheLastLineOfStandardOutputHoldsTheRunsFigures) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> options;
+    int frames;  // frames the run lasts
+    int loads;   // scenes it loads
+  };
+  const std::vector<Case> cases = {
+      {"the loader and a level, with a win", {"--input", test::Fixture("app/win_level.input.jsonl")}, 55, 2},
+      {"a shipped level alone", {}, 40, 1},
+      {"with the trace on standard output", {"--trace", "-", "--watch", "/Player:transform.position"}, 30, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder run;
+    std::vector<std::string> args = {"sim",
+                                     c.loads == 1 ? "level1" : "0",
+                                     "--assets",
+                                     test::AssetsDir(),
+                                     "--frames",
+                                     std::to_string(c.frames),
+                                     "--stats",
+                                     "--prefs",
+                                     run / "prefs.json",
+                                     "--settings",
+                                     run / "settings.json",
+                                     "--analytics",
+                                     run / "analytics.jsonl"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string out, err;
+    ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
+    const engine::Json stats = LastLine(out);
+    ASSERT_TRUE(stats.is_object()) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : stats.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "frame_us", "steady_allocs_per_frame",
+                                              "allocs_per_frame", "load_ms", "first_frame_ms"}));
+    EXPECT_EQ(stats["frames"], c.frames);
+    const engine::Json& us = stats["frame_us"];
+    EXPECT_GT(us["p50"].get<double>(), 0);
+    EXPECT_LE(us["p50"].get<double>(), us["p99"].get<double>());
+    EXPECT_LE(us["p99"].get<double>(), us["max"].get<double>());
+    EXPECT_LE(us["mean"].get<double>(), us["max"].get<double>());
+    ASSERT_EQ(stats["load_ms"].size(), static_cast<std::size_t>(c.loads));
+    for (const engine::Json& ms : stats["load_ms"]) EXPECT_GT(ms.get<double>(), 0);
+    // Loading a level makes objects: its frame is never a steady one, and allocates the most.
+    EXPECT_GT(stats["allocs_per_frame"]["max"].get<uint64_t>(),
+              stats["steady_allocs_per_frame"]["max"].get<uint64_t>());
+    EXPECT_GT(stats["first_frame_ms"].get<double>(), stats["load_ms"][0].get<double>());
+  }
+}
+
+TEST(SimStats, WithoutTheOptionNothingIsAddedAndARefusedRunStillEndsWithTheFigures) {
+  std::string out;
+  ASSERT_EQ(RunCli(SimArgs({"--frames", "3"}), &out), 0) << out;
+  EXPECT_FALSE(LastLine(out).is_object()) << out;
+  EXPECT_EQ(out.find("frame_us"), std::string::npos);
+
+  // A scene that cannot load: the problems, then figures of the frame that tried.
+  ASSERT_EQ(
+      RunCli({"sim", test::Fixture("loader/bad_enum.json"), "--assets", test::Fixture("assets"), "--stats"},
+             &out),
+      1);
+  const engine::Json stats = LastLine(out);
+  ASSERT_TRUE(stats.is_object()) << out;
+  EXPECT_EQ(stats["frames"], 1);
+  EXPECT_NE(out.find("expected one of {calm, wild}"), std::string::npos) << out;
+}
+
+}  // namespace stats

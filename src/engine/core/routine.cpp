@@ -8,6 +8,71 @@
 #include "engine/core/component.h"
 
 namespace engine {
+namespace {
+
+// The sanitizers see every frame come and go; a pool would hide a frame used after its routine ended.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+// Free routine frames by size, in steps of kFrameStep bytes up to kFrameSizes steps; larger ones are not
+// kept.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameSizes = 32;
+
+struct FramePool {
+  void* free[kFrameSizes] = {};
+  ~FramePool();
+};
+
+thread_local FramePool t_framePool;
+thread_local bool t_framePoolGone = false;  // frames freed after the thread's pool went go straight back
+
+FramePool::~FramePool() {
+  t_framePoolGone = true;
+  for (void*& head : free) {
+    while (head) {
+      void* next = *static_cast<void**>(head);
+      ::operator delete(head);
+      head = next;
+    }
+  }
+}
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (!kPoolFrames || c == 0 || c > kFrameSizes || t_framePoolGone) return ::operator new(size);
+  void*& head = t_framePool.free[c - 1];
+  if (head) {
+    void* frame = head;
+    head = *static_cast<void**>(frame);
+    return frame;
+  }
+  return ::operator new(c* kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (!kPoolFrames || c == 0 || c > kFrameSizes || t_framePoolGone) {
+    ::operator delete(frame);
+    return;
+  }
+  void*& head = t_framePool.free[c - 1];
+  *static_cast<void**>(frame) = head;
+  head = frame;
+}
 
 void WaitFor::await_suspend(Routine::Handle h) const {
   RS_ASSERT(h.promise().scheduler, "a routine must be started through StartRoutine");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -22,6 +23,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+    /// Routine frames come from a per-thread pool of a few sizes: starting one in a steady frame allocates
+    /// nothing once a frame of its size has been freed before.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Scheduler* scheduler = nullptr;
     uint32_t slot = 0;

@@ -1,10 +1,11 @@
-// Formatting and counting of trace lines.
+// Formatting and counting of trace lines, written through buffers that live as long as the trace.
 // The content of each event belongs to the component that raises it.
 #include "engine/core/trace.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/file_io.h"
 #include "engine/core/time.h"
@@ -19,38 +20,129 @@ Json FloatJson(float f) {
   return std::strtod(buf, nullptr);
 }
 
-double Trace::Stamp(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+// The parser library's own serializer writes every value exactly as Json::dump() would, without the new
+// string dump() returns; made once, it writes into the one line buffer from then on.
+struct Trace::Lines {
+  Lines()
+      : serializer(std::make_shared<nlohmann::detail::output_string_adapter<char>>(text), ' ',
+                   Json::error_handler_t::strict) {}
 
-Json Trace::Header() const {
-  Json line;
-  line["frame"] = time_ ? time_->FrameCount() : 0;
-  line["t"] = Stamp(time_ ? time_->RealTime() : 0.0);
-  line["gt"] = Stamp(time_ ? time_->GameTime() : 0.0);
-  return line;
+  void Value(const Json& value) { serializer.dump(value, false, false, 0); }
+
+  std::string text;
+  nlohmann::detail::serializer<Json> serializer;
+};
+
+namespace {
+
+// Names and keys are plain words almost always; those need no escapes and are copied as they are.
+bool Plain(std::string_view text) {
+  for (const char c : text) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
 }
 
-void Trace::Emit(std::string_view name, const Json& line) {
+}  // namespace
+
+Trace::Trace() : lines_(std::make_unique<Lines>()) {}
+
+Trace::~Trace() = default;
+
+double Trace::Stamp(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+void Trace::Count(std::string_view name) {
   auto it = counts_.find(name);
   if (it == counts_.end()) {
     counts_.emplace(std::string(name), 1);
   } else {
     ++it->second;
   }
-  Write(line);
+}
+
+Json& Trace::StartPayload() {
+  // Clearing keeps the object and its room for keys: a payload of numbers under short keys allocates nothing.
+  if (payload_.is_object()) {
+    payload_.clear();
+  } else {
+    payload_ = Json::object();
+  }
+  return payload_;
+}
+
+void Trace::Quoted(std::string_view text) {
+  if (Plain(text)) {
+    lines_->text += '"';
+    lines_->text += text;
+    lines_->text += '"';
+  } else {
+    lines_->Value(Json(text));
+  }
+}
+
+void Trace::Key(std::string_view key) {
+  Quoted(key);
+  lines_->text += ':';
+}
+
+void Trace::Header() {
+  std::string& text = lines_->text;
+  text.clear();
+  text += "{\"frame\":";
+  lines_->Value(Json(time_ ? time_->FrameCount() : 0));
+  text += ",\"t\":";
+  lines_->Value(Json(Stamp(time_ ? time_->RealTime() : 0.0)));
+  text += ",\"gt\":";
+  lines_->Value(Json(Stamp(time_ ? time_->GameTime() : 0.0)));
+  text += ',';
+}
+
+void Trace::Emit(std::string_view name, const Json& payload) {
+  Count(name);
+  Header();
+  Key("ev");
+  Quoted(name);
+  std::string& text = lines_->text;
+  if (payload.is_object()) {
+    for (const auto& [key, value] : payload.get_ref<const Json::object_t&>()) {
+      text += ',';
+      Key(key);
+      lines_->Value(value);
+    }
+  }
+  Finish();
 }
 
 void Trace::Watch(std::string_view name, const Json& value) {
-  if (!out_ && !file_) return;
-  Json line = Header();
-  line["watch"] = name;
-  line["v"] = value;
-  Write(line);
+  if (!Active()) return;
+  Header();
+  Key("watch");
+  Quoted(name);
+  lines_->text += ',';
+  Key("v");
+  lines_->Value(value);
+  Finish();
 }
 
-void Trace::Write(const Json& line) {
-  if (!out_ && !file_) return;
-  std::string text = line.dump();
-  text += '\n';
+void Trace::Watch(std::string_view name, const float* values, int count) {
+  if (!Active()) return;
+  Header();
+  Key("watch");
+  Quoted(name);
+  lines_->text += ',';
+  Key("v");
+  lines_->text += '[';
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) lines_->text += ',';
+    lines_->Value(FloatJson(values[i]));
+  }
+  lines_->text += ']';
+  Finish();
+}
+
+void Trace::Finish() {
+  std::string& text = lines_->text;
+  text += "}\n";
   if (file_) file_->Write(text);
   if (out_) *out_ << text;
 }

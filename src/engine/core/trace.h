@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,9 +16,15 @@ namespace engine {
 class OutputFile;
 class Time;
 
-/// Writes trace lines; when no output is set, events cost one test and are only counted.
+/// Writes trace lines; when no output is set, an event only counts (when counting is on) and its payload is
+/// never built. Lines are made in buffers kept from line to line.
 class Trace {
  public:
+  Trace();
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
   /// Sends lines to `out` (null: write nothing).
   void SetOutput(std::ostream* out) { out_ = out; }
   /// Sends lines to a run's output file (null: write nothing); a write that fails shows in the file's Error()
@@ -26,17 +33,29 @@ class Trace {
   /// Keeps a count of events by name even without an output (for summaries).
   void SetCounting(bool on) { counting_ = on; }
   void SetClock(const Time* time) { time_ = time; }
-  /// True when events are written or counted: only then is the payload built.
-  bool Active() const { return out_ != nullptr || file_ != nullptr || counting_; }
+  /// True when lines are written: only then is an event's payload built.
+  bool Active() const { return out_ != nullptr || file_ != nullptr; }
 
-  /// Records the event `name`; `fill` adds its fields to the line and runs only when the trace is active.
+  /// Records the event `name`; `fill` adds its fields (any keys but frame, t, gt and ev) to the line and runs
+  /// only when lines are written.
   template <class F>
   void Event(std::string_view name, F&& fill) {
-    if (!Active()) return;
-    Json line = Header();
-    line["ev"] = name;
-    fill(line);
-    Emit(name, line);
+    if (!Active()) {
+      if (counting_) Count(name);
+      return;
+    }
+    if (filling_) {
+      // An event raised while another's payload is being filled: it cannot share the kept payload.
+      Json own = Json::object();
+      fill(own);
+      Emit(name, own);
+      return;
+    }
+    filling_ = true;
+    Json& payload = StartPayload();
+    fill(payload);
+    filling_ = false;
+    Emit(name, payload);
   }
   /// Records an event without fields.
   void Event(std::string_view name) {
@@ -44,23 +63,34 @@ class Trace {
   }
   /// Writes one watched value.
   void Watch(std::string_view name, const Json& value);
+  /// Writes one watched vector as an array of its numbers (each as FloatJson spells it).
+  void Watch(std::string_view name, const float* values, int count);
 
-  /// How many times each event has been raised while the trace was active.
+  /// How many times each event has been raised while the trace was written or counting.
   const std::map<std::string, uint64_t, std::less<>>& Counts() const { return counts_; }
 
   /// A time value as written: rounded to microseconds so sums of deltas read cleanly.
   static double Stamp(double seconds);
 
  private:
-  Json Header() const;
-  void Emit(std::string_view name, const Json& line);
-  void Write(const Json& line);
+  struct Lines;  // the line buffer and the JSON serializer that writes into it
+
+  void Count(std::string_view name);
+  Json& StartPayload();
+  void Emit(std::string_view name, const Json& payload);
+  void Header();
+  void Quoted(std::string_view text);
+  void Key(std::string_view key);
+  void Finish();
 
   std::ostream* out_ = nullptr;
   OutputFile* file_ = nullptr;
   bool counting_ = false;
+  bool filling_ = false;
   const Time* time_ = nullptr;
   std::map<std::string, uint64_t, std::less<>> counts_;
+  Json payload_ = Json::object();
+  std::unique_ptr<Lines> lines_;
 };
 
 }  // namespace engine

@@ -89,6 +89,8 @@ void World::StepLoadScene() {
 
   ++sceneSerial_;
   runTimeObjects_ = 0;
+  // Whatever is left came from earlier scenes: only those objects can hold a run-time name of this one.
+  carriedOver_ = objects_.size();
   currentIndex_ = index;
   currentName_ = name;
   trace_.Event("scene.load", [&](Json& j) {
@@ -111,15 +113,19 @@ GameObject& World::CreateHelperObject(std::string name) { return NewObject(std::
 std::string World::NextRunTimeName(std::string_view base, const Transform* parent) {
   // Within a scene the numbers alone keep run-time names apart, and file names never hold '#'; only an
   // object that outlived an earlier scene's load (kept, or made while that scene was going) can hold one.
+  // Without such objects no sibling can hold the name, and the search (a walk over every root or sibling)
+  // is skipped: building thousands of instances stays linear.
   auto taken = [&](const std::string& candidate) {
+    if (carriedOver_ == 0) return false;
+    auto holds = [&](const GameObject& o) { return o.scene_ != sceneSerial_ && o.Name() == candidate; };
     if (parent) {
       for (const Transform* t : parent->Children()) {
-        if (t->gameObject().Name() == candidate) return true;
+        if (holds(t->gameObject())) return true;
       }
       return false;
     }
     for (const GameObject* r : roots_) {
-      if (r->Name() == candidate) return true;
+      if (r->Alive() && holds(*r)) return true;
     }
     return false;
   };
@@ -148,6 +154,7 @@ void World::AddObject(std::unique_ptr<GameObject> object) {
   object->scene_ = sceneSerial_;
   object->storageIndex_ = objects_.size();
   objects_.push_back(std::move(object));
+  ++objectsMade_;
 }
 
 void World::Commit(const std::vector<GameObject*>& roots, std::vector<std::unique_ptr<GameObject>> objects,
@@ -282,18 +289,22 @@ void World::RemoveNow(GameObject* object) {
   if (!object->Alive() || object->removing_) return;
   DisableTree(object);
   DestroyTree(object);
-  // Collect the subtree, then take it out of the hierarchy and the storage.
-  std::vector<GameObject*> subtree{object};
+  // Collect the subtree, then take it out of the hierarchy and the storage. The hooks have run by now, so
+  // the kept list cannot be wanted by a removal they start.
+  std::vector<GameObject*>& subtree = subtreeScratch_;
+  subtree.assign(1, object);
   for (std::size_t i = 0; i < subtree.size(); ++i) {
     for (Transform* child : subtree[i]->transform_.Children()) subtree.push_back(&child->gameObject());
   }
   if (object->transform_.Parent()) {
     object->transform_.Detach();
   } else {
-    RemoveRoot(object);
+    // Taken out of the root list with the rest of the batch (FreeRemoved): one pass, however many go.
+    rootsStale_ = true;
   }
   for (GameObject* o : subtree) {
     o->life_->alive = false;
+    if (o->scene_ != sceneSerial_) --carriedOver_;
     const std::size_t idx = o->storageIndex_;
     std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
     if (idx + 1 != objects_.size()) {
@@ -308,7 +319,9 @@ void World::RemoveNow(GameObject* object) {
 
 void World::StepRemovals() {
   if (!componentRemovals_.empty()) {
-    std::vector<Component*> list;
+    // Swapped with a kept list, so that both keep their room from frame to frame.
+    std::vector<Component*>& list = componentRemovalsRun_;
+    list.clear();
     std::swap(list, componentRemovals_);
     for (Component* c : list) {
       if (c->destroyed_) continue;
@@ -348,6 +361,10 @@ void World::StepRemovals() {
 
 void World::FreeRemoved() {
   if (!listsDirty_) return;
+  if (rootsStale_) {
+    std::erase_if(roots_, [](const GameObject* r) { return !r->Alive(); });
+    rootsStale_ = false;
+  }
   auto gone = [](Component* c) { return c->destroyed_; };
   std::erase_if(updaters_, gone);
   std::erase_if(lateUpdaters_, gone);

@@ -113,9 +113,12 @@ class World {
   void DontDestroyOnLoad(GameObject* object);
   /// The object at an absolute path such as "/Path/P1", or null.
   GameObject* Find(std::string_view path) const;
-  /// The scene's root objects, in order.
+  /// The scene's root objects, in order. While a batch of removals runs (their destroy hooks), removed roots
+  /// may still be listed: they are no longer Alive().
   const std::vector<GameObject*>& Roots() const { return roots_; }
   std::size_t ObjectCount() const { return objects_.size(); }
+  /// Objects created since the world began (by scene loads, instances and CreateObject).
+  uint64_t ObjectsMade() const { return objectsMade_; }
 
   // Services.
   Time& time() { return time_; }
@@ -226,7 +229,12 @@ class World {
   std::vector<PendingRemoval> removals_;
   std::vector<PendingRemoval> removalsRun_;
   std::vector<Component*> componentRemovals_;
+  std::vector<Component*> componentRemovalsRun_;
+  std::vector<GameObject*> subtreeScratch_;  // RemoveNow's, kept so that removals allocate nothing
   bool listsDirty_ = false;
+  bool rootsStale_ = false;      // removed roots are still in roots_ until the removal batch ends
+  std::size_t carriedOver_ = 0;  // live objects made before the current scene's load
+  uint64_t objectsMade_ = 0;
 
   SceneRequest request_;
   bool quitRequested_ = false;

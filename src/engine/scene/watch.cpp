@@ -31,9 +31,34 @@ Json ReadClock(const Time& t, const std::string& name) {
 
 }  // namespace
 
+Watcher::Entry Watcher::Parse(const std::string& name) {
+  Entry e;
+  if (IsClock(name)) return e;
+  if (name.rfind("event:", 0) == 0) {
+    e.kind = Entry::Kind::kEvent;
+    e.eventName = name.substr(6);
+    return e;
+  }
+  const std::size_t colon = name.find(':');
+  const std::string member = name.substr(colon + 1);
+  const std::size_t dot = member.rfind('.');
+  const std::string type = member.substr(0, dot);
+  e.objectPath = name.substr(0, colon);
+  e.member = member.substr(dot + 1);
+  if (type == "transform") {
+    e.kind = Entry::Kind::kTransform;
+  } else {
+    e.kind = Entry::Kind::kField;
+    e.type = Registry::Instance().Find(type);
+    e.field = e.type ? e.type->FindField(e.member) : nullptr;
+  }
+  return e;
+}
+
 std::string Watcher::Add(const std::string& name) {
   if (IsClock(name)) {
     names_.push_back(name);
+    entries_.push_back(Parse(name));
     return {};
   }
   if (name.rfind("event:", 0) == 0) {
@@ -41,6 +66,7 @@ std::string Watcher::Add(const std::string& name) {
       return "no static event \"" + name.substr(6) + "\" is declared";
     }
     names_.push_back(name);
+    entries_.push_back(Parse(name));
     return {};
   }
   const std::size_t colon = name.find(':');
@@ -63,6 +89,7 @@ std::string Watcher::Add(const std::string& name) {
     if (!info->FindField(field)) return type + " has no field \"" + field + "\"";
   }
   names_.push_back(name);
+  entries_.push_back(Parse(name));
   return {};
 }
 
@@ -94,8 +121,49 @@ Json Watcher::Read(World& world, const std::string& name) {
 }
 
 void Watcher::Sample(World& world) const {
-  if (names_.empty()) return;
-  for (const std::string& n : names_) world.trace().Watch(n, Read(world, n));
+  if (names_.empty() || !world.trace().Active()) return;
+  Trace& trace = world.trace();
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const std::string& name = names_[i];
+    const Entry& e = entries_[i];
+    switch (e.kind) {
+      case Entry::Kind::kClock:
+        trace.Watch(name, ReadClock(world.time(), name));
+        break;
+      case Entry::Kind::kEvent:
+        trace.Watch(name, Json(Registry::Instance().StaticEventCount(e.eventName)));
+        break;
+      case Entry::Kind::kTransform: {
+        const GameObject* o = world.Find(e.objectPath);
+        if (!o) {
+          trace.Watch(name, Json(nullptr));
+          break;
+        }
+        const Transform& t = o->transform();
+        const Vec3 v = e.member == "position"        ? t.Position()
+                       : e.member == "localPosition" ? t.LocalPosition()
+                       : e.member == "rotation"      ? t.EulerAngles()
+                                                     : t.Forward();
+        trace.Watch(name, &v.x, 3);
+        break;
+      }
+      case Entry::Kind::kField: {
+        const GameObject* o = world.Find(e.objectPath);
+        Json value;
+        if (o) {
+          for (const auto& c : o->Components()) {
+            if (c->Type() && c->Type()->IsA(e.type)) {
+              const FieldInfo* f = c->Type()->FindField(e.member);
+              if (f) value = f->get(*c);
+              break;
+            }
+          }
+        }
+        trace.Watch(name, value);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace engine

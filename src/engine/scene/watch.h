@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/json.h"
@@ -11,7 +12,11 @@ namespace engine {
 
 class World;
 
-/// A set of watch names and their sampling.
+struct FieldInfo;
+class TypeInfo;
+
+/// A set of watch names and their sampling. Names are taken apart once, when added, so that sampling reads
+/// the values without making strings.
 class Watcher {
  public:
   /// Adds a name; returns an error message when it cannot name anything, empty otherwise.
@@ -23,7 +28,20 @@ class Watcher {
   const std::vector<std::string>& Names() const { return names_; }
 
  private:
+  // One watch name taken apart.
+  struct Entry {
+    enum class Kind { kClock, kEvent, kTransform, kField } kind = Kind::kClock;
+    std::string objectPath;  // transform and field watches
+    std::string eventName;   // event watches
+    std::string member;      // the transform value or the field's name
+    const TypeInfo* type = nullptr;
+    const FieldInfo* field = nullptr;
+  };
+
+  static Entry Parse(const std::string& name);
+
   std::vector<std::string> names_;
+  std::vector<Entry> entries_;  // parallel to names_
 };
 
 }  // namespace engine

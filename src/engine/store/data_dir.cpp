@@ -310,10 +310,35 @@ void StoreFile::Report(const std::string& problem) const {
   fmt::print(stderr, "railshot: {} file {} {}\n", what_, path_, problem);
 }
 
+StoreFile::StoreFile(std::string path, std::string what)
+    : path_(std::move(path)), what_(std::move(what)), outcome_(std::make_shared<SaveOutcome>(what_)) {}
+
+StoreFile::~StoreFile() {
+  if (!path_.empty()) FlushSave(path_);
+}
+
+StoreFile::StoreFile(StoreFile&& other) noexcept
+    : path_(std::exchange(other.path_, {})),
+      what_(std::move(other.what_)),
+      leftAlone_(other.leftAlone_),
+      outcome_(std::move(other.outcome_)) {}
+
+StoreFile& StoreFile::operator=(StoreFile&& other) noexcept {
+  if (this == &other) return *this;
+  // What this store queued lands before it names another file: a reopened store reads what was saved.
+  if (!path_.empty()) FlushSave(path_);
+  path_ = std::exchange(other.path_, {});
+  what_ = std::move(other.what_);
+  leftAlone_ = other.leftAlone_;
+  outcome_ = std::move(other.outcome_);
+  return *this;
+}
+
 Json StoreFile::Load() {
   leftAlone_ = false;
-  failureReported_ = false;
   if (path_.empty()) return Json::object();
+  // A save of this process still on its way would otherwise be read back as the file it replaces.
+  FlushSave(path_);
   RemoveStaleTemporaries(path_);
   JsonFileRead read = ReadJsonObjectFile(path_);
   switch (read.state) {
@@ -347,19 +372,16 @@ Json StoreFile::Load() {
 bool StoreFile::Save(const Json& object) {
   if (path_.empty()) return true;
   if (leftAlone_) return false;
-  std::string error;
-  // Keys come from game code; a stray byte that is not UTF-8 must not make the save throw.
-  const std::string text = object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-  if (AtomicWriteFile(path_, text, error)) {
-    failureReported_ = false;
-    return true;
-  }
-  if (!failureReported_) {
-    fmt::print(stderr, "railshot: could not save {} to {} ({}); keeping them in memory\n", what_, path_,
-               error);
-    failureReported_ = true;
-  }
-  return false;
+  // Keys come from game code; a stray byte that is not UTF-8 must not make the save throw. The text is made
+  // here, so that the writer never sees the object while the game changes it.
+  QueueSave(path_, object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", outcome_);
+  return true;
+}
+
+bool StoreFile::Flush() {
+  if (path_.empty()) return true;
+  FlushSave(path_);
+  return !leftAlone_ && outcome_ && outcome_->LastError().empty();
 }
 
 }  // namespace engine

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/core/json.h"
+#include "engine/store/save_writer.h"
 
 namespace engine {
 
@@ -62,20 +64,33 @@ struct SetAside {
 /// anything else now at the path (another file, a folder, a device) is left alone.
 SetAside SetAsideDamagedFile(const std::string& path, const JsonFileRead& read);
 
-/// One store's JSON object file: loads it forgivingly and saves it atomically, reporting problems once.
-/// Without a path it keeps everything in memory (a trial run); so does a file that could not be used.
+/// One store's JSON object file: loads it forgivingly and saves it atomically off the caller's thread,
+/// reporting problems once. Without a path it keeps everything in memory (a trial run); so does a file that
+/// could not be used. Destroying the store waits for its pending save.
 class StoreFile {
  public:
   /// Names the file ("" for none); `what` ("preferences", "settings") is how messages refer to it.
-  StoreFile(std::string path, std::string what) : path_(std::move(path)), what_(std::move(what)) {}
+  StoreFile(std::string path, std::string what);
+  ~StoreFile();
+  StoreFile(StoreFile&& other) noexcept;
+  StoreFile& operator=(StoreFile&& other) noexcept;
+  StoreFile(const StoreFile&) = delete;
+  StoreFile& operator=(const StoreFile&) = delete;
 
   /// The file's object. A missing file reads as empty; a damaged one is set aside and reads as empty; one
   /// that is not a regular file, too large or unreadable reads as empty and is never written afterwards.
-  /// Anything but a missing file is reported on one line. First removes stale temporaries of earlier saves.
+  /// Anything but a missing file is reported on one line. First waits for this process's pending saves of
+  /// the file and removes stale temporaries of earlier ones.
   Json Load();
-  /// Writes `object` atomically; true without writing when there is no file, false when the file is left
-  /// alone or the write failed (the first failure after a success prints one line, the rest are quiet).
+  /// Queues `object` to be written atomically by the save writer and returns at once; true without writing
+  /// when there is no file, false when the file is left alone. A write that fails is reported by the writer
+  /// (the first failure after a success prints one line, the rest are quiet) and by Flush.
   bool Save(const Json& object);
+  /// Waits until the saves queued so far have landed; false when the latest one failed (LastError says why)
+  /// or the file is left alone.
+  bool Flush();
+  /// Why the latest save failed, once it has run; empty when it succeeded.
+  std::string LastError() const { return outcome_ ? outcome_->LastError() : std::string(); }
 
   /// Prints one line about this store's file, prefixed with "railshot: " and the file's name.
   void Report(const std::string& problem) const;
@@ -89,7 +104,7 @@ class StoreFile {
   std::string path_;
   std::string what_;
   bool leftAlone_ = false;
-  bool failureReported_ = false;
+  std::shared_ptr<SaveOutcome> outcome_;
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-// The integer preference store: string keys to integers in one JSON file, rewritten atomically on each write.
-// Which keys exist and what they mean is the game's; damaged or unusable files never stop the game.
+// The integer preference store: string keys to integers in one JSON file, rewritten atomically after each
+// write. Which keys exist and what they mean is the game's; damaged or unusable files never stop the game.
 #pragma once
 
 #include <set>
@@ -22,12 +22,16 @@ class PrefStore {
   /// The value stored under `key`, 0 when there is none; a value that is not a whole number in int range
   /// reads as none and is reported the first time.
   int GetInt(std::string_view key) const;
-  /// Stores `value` under `key` and rewrites the file; if that fails the value is still kept in memory.
+  /// Stores `value` under `key` and queues the file's rewrite, which never waits for the disk; if the write
+  /// fails the value is still kept in memory.
   void SetInt(std::string_view key, int value);
   /// True when `key` holds an integer (a value of another type reads as absent, as in GetInt).
   bool HasKey(std::string_view key) const;
   /// Forgets every key and rewrites the file as an empty object.
   void DeleteAll();
+  /// Waits until the writes so far are on disk (they land off the caller's thread); false when the latest
+  /// failed or the file is left alone.
+  bool Flush() { return file_.Flush(); }
 
   /// The file this store reads and writes ("" when it keeps its values in memory only).
   const std::string& File() const { return file_.Path(); }

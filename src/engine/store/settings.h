@@ -19,8 +19,10 @@ class Settings {
 
   /// Whether the player allows analytics (default true).
   bool AnalyticsEnabled() const;
-  /// Records the player's analytics choice and rewrites the file; kept in memory if that fails.
+  /// Records the player's analytics choice and queues the file's rewrite; kept in memory if that fails.
   void SetAnalyticsEnabled(bool enabled);
+  /// Waits until the writes so far are on disk; false when the latest failed or the file is left alone.
+  bool Flush() { return file_.Flush(); }
 
   /// The file these settings read and write ("" when they live in memory only).
   const std::string& File() const { return file_.Path(); }

@@ -1,6 +1,11 @@
 // The frame order of hooks, activation, removal timing, scene loads and the clocks of the first frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/scene/registry.h"
 #include "engine/scene/watch.h"
 #include "support/probe.h"
@@ -237,3 +242,90 @@ TEST(Subscriptions, AComponentsSubscriptionsEndWithItEvenWhenTheSourceWentFirst)
 }
 
 }  // namespace subscriptions
+
+namespace removal {
+
+// Looks at the world from its destroy hook, while the rest of its removal batch is still going: the roots
+// removed before it in the batch read as gone, by Find and in the root list.
+class Witness : public engine::Component {
+ public:
+  void OnDestroy() override {
+    engine::World& w = world();
+    for (const std::string& path : removedPaths) {
+      if (w.Find(path) != nullptr) ++sightings;
+    }
+    for (const engine::GameObject* r : w.Roots()) {
+      if (r->Alive() &&
+          std::find(removedPaths.begin(), removedPaths.end(), "/" + r->Name()) != removedPaths.end())
+        ++sightings;
+    }
+    removedPaths.push_back(transform().Path());
+    if (spawn) w.CreateObject("Late");
+  }
+  bool spawn = false;
+  static inline std::vector<std::string> removedPaths;
+  static inline int sightings = 0;
+};
+
+TEST(Removal, ManyRootsRemovedInOneFrameLeaveTheOthersInTheirOrder) {
+  struct Case {
+    const char* label;
+    std::function<bool(int)> removed;  // which of the roots, by creation order, go
+  };
+  const Case cases[] = {
+      {"every other one", [](int i) { return i % 2 == 0; }},
+      {"all but the last", [](int i) { return i != 299; }},
+      {"the first and the last", [](int i) { return i == 0 || i == 299; }},
+      {"a run in the middle", [](int i) { return i >= 100 && i < 200; }},
+      {"all", [](int) { return true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TestWorld w;
+    std::vector<engine::GameObject*> roots;
+    for (int i = 0; i < 300; ++i) {
+      engine::GameObject& o = w->CreateObject("Root");
+      o.AddComponent<Witness>().spawn = i == 150;
+      if (i % 3 == 0) w->CreateObject("Child", &o.transform());
+      roots.push_back(&o);
+    }
+    w.Step();
+    Witness::removedPaths.clear();
+    Witness::sightings = 0;
+    std::vector<std::string> kept;
+    int gone = 0;
+    // Requested from the back, so that the batch runs in another order than the list's.
+    for (int i = 299; i >= 0; --i) {
+      if (c.removed(i)) {
+        w->Destroy(roots[static_cast<std::size_t>(i)]);
+        ++gone;
+      }
+    }
+    for (int i = 0; i < 300; ++i) {
+      if (!c.removed(i)) kept.push_back(roots[static_cast<std::size_t>(i)]->Name());
+    }
+    const bool spawned = c.removed(150);
+    if (spawned) kept.push_back("Late#" + std::to_string(300 + 100 + 1));
+    w.Step();
+
+    std::vector<std::string> names;
+    for (const engine::GameObject* r : w->Roots()) {
+      EXPECT_TRUE(r->Alive());
+      names.push_back(r->Name());
+    }
+    EXPECT_EQ(names, kept);
+    EXPECT_EQ(Witness::sightings, 0);
+    EXPECT_EQ(Witness::removedPaths.size(), static_cast<std::size_t>(gone));
+    // The kept roots and their children, and the object made in a destroy hook.
+    std::size_t objects = 0;
+    for (int i = 0; i < 300; ++i) {
+      if (!c.removed(i)) objects += i % 3 == 0 ? 2 : 1;
+    }
+    EXPECT_EQ(w->ObjectCount(), objects + (spawned ? 1 : 0));
+    if (spawned) {
+      EXPECT_NE(w->Find("/" + kept.back()), nullptr);
+    }
+  }
+}
+
+}  // namespace removal

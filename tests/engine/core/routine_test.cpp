@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/allocation_counter.h"
 #include "support/probe.h"
 #include "support/test_world.h"
 
@@ -191,6 +192,51 @@ TEST_F(RoutineTest, ARoutineMayStopItselfOrStartAnother) {
   EXPECT_EQ(inner, 1);
   w_.Step();
   EXPECT_EQ(inner, 2);
+  EXPECT_EQ(w_->routines().Count(), 0u);
+}
+
+// Under the address sanitizer routine frames are not pooled, so that it sees each one come and go.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFramesPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFramesPooled = false;
+#else
+constexpr bool kFramesPooled = true;
+#endif
+#else
+constexpr bool kFramesPooled = true;
+#endif
+
+// A routine with a larger frame: the locals that live across its wait.
+Routine Holding(int* sum) {
+  int values[40] = {};
+  for (int i = 0; i < 40; ++i) values[i] = i;
+  co_await engine::NextFrame();
+  for (int v : values) *sum += v;
+}
+
+TEST_F(RoutineTest, RoutinesStartedOverAndOverReuseTheirFramesAndStillRunWhole) {
+  uint64_t resumed = 0;
+  bool began = false;
+  int sum = 0;
+  auto round = [&] {
+    probe_->StartRoutine(WaitThenRecord(&w_.world(), engine::NextFrame(), &resumed, &began));
+    probe_->StartRoutine(Holding(&sum));
+    w_.Step();
+  };
+  for (int i = 0; i < 3; ++i) round();  // the pool and the scheduler's lists reach their size
+  sum = 0;
+  const uint64_t before = railshot::AllocationsOnThisThread();
+  for (int i = 0; i < 50; ++i) round();
+  const uint64_t allocations = railshot::AllocationsOnThisThread() - before;
+  EXPECT_EQ(sum, 50 * (39 * 40 / 2));
+  EXPECT_EQ(resumed, w_->time().FrameCount());
+  if (kFramesPooled) {
+    EXPECT_EQ(allocations, 0u);
+  } else {
+    EXPECT_GE(allocations, 100u);  // each frame its own, for the sanitizer to watch
+  }
   EXPECT_EQ(w_->routines().Count(), 0u);
 }
 

@@ -158,6 +158,7 @@ TEST(PrefStore, DamagedFileIsReportedOnceKeptAsideReadAsEmptyAndRepairedByTheNex
 
     testing::internal::CaptureStderr();
     store.SetInt("level", 7);
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const Json saved = ParseFile(file);
     EXPECT_EQ(saved, Json({{"level", 7}}));
@@ -221,6 +222,7 @@ TEST(PrefStore, DeleteAllEmptiesTheStoreAndTheFile) {
   store.SetInt("coins", 9);
   store.DeleteAll();
   EXPECT_FALSE(store.HasKey("level"));
+  EXPECT_TRUE(store.Flush());
   EXPECT_EQ(ParseFile(file), Json::object());
   PrefStore reopened(file);
   EXPECT_FALSE(reopened.HasKey("coins"));
@@ -233,6 +235,7 @@ TEST(PrefStore, WritesLeaveNoTemporaryFileBehind) {
   for (int i = 0; i < 20; ++i) store.SetInt("k" + std::to_string(i % 3), i);
   store.DeleteAll();
   store.SetInt("level", 1);
+  EXPECT_TRUE(store.Flush());
   EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"prefs.json"});
 }
 
@@ -244,6 +247,7 @@ TEST(PrefStore, MissingFileIsSilentAndCreatesItsFolderOnTheFirstWrite) {
   EXPECT_EQ(store.GetInt("level"), 0);
   EXPECT_FALSE(fs::exists(file));
   store.SetInt("level", 2);
+  EXPECT_TRUE(store.Flush());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(ParseFile(file), Json({{"level", 2}}));
 }
@@ -257,6 +261,7 @@ void ExpectUnwritableStoreKeepsValues(const std::string& file) {
   store.SetInt("coins", 2);
   store.DeleteAll();
   store.SetInt("level", 6);
+  EXPECT_FALSE(store.Flush());
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(err), 1) << err;
   EXPECT_NE(err.find(file), std::string::npos) << err;
@@ -275,8 +280,10 @@ TEST(PrefStore, PathUnderARegularFileKeepsValuesInMemoryAndSavesThemOnceWritable
   testing::internal::CaptureStderr();
   PrefStore store(file);
   store.SetInt("level", 3);
+  EXPECT_FALSE(store.Flush());
   fs::remove(blocker);
   store.SetInt("coins", 8);
+  EXPECT_TRUE(store.Flush());
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(err), 1) << err;
   EXPECT_EQ(ParseFile(file), Json({{"level", 3}, {"coins", 8}}));
@@ -316,6 +323,7 @@ TEST(PrefStore, SharedStoreOpensTheChosenFileAndReloadsWhenRepointed) {
   PrefStore& prefs = Prefs();
   EXPECT_EQ(prefs.File(), first);
   prefs.SetInt("level", 2);
+  EXPECT_TRUE(prefs.Flush());
   EXPECT_EQ(ParseFile(first), Json({{"level", 2}}));
 
   SetPrefsFile(second);
@@ -380,11 +388,13 @@ TEST(PrefStore, AValueOfAnotherTypeReadsAsUnsetForItsKeyAloneAndTheFileIsKept) {
 
     // Writing another key keeps the odd value as it was; writing the key itself replaces it.
     store.SetInt("coins", 6);
+    EXPECT_TRUE(store.Flush());
     const Json saved = ParseFile(file);
     EXPECT_EQ(saved["level"], Json::parse(c.level));
     EXPECT_EQ(saved["volume"], 0.5);
     EXPECT_EQ(saved["coins"], 6);
     store.SetInt("level", 4);
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(ParseFile(file)["level"], 4);
     EXPECT_EQ(PrefStore(file).GetInt("level"), 4);
   }
@@ -402,6 +412,7 @@ TEST(PrefStore, EveryKeyIsWrittenBackInItsPlaceWithItsValue) {
   EXPECT_EQ(store.GetInt("coins"), 12);
   store.SetInt("level", 4);
   store.SetInt("best", 9);
+  EXPECT_TRUE(store.Flush());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   Json expected = original;
@@ -415,6 +426,7 @@ TEST(PrefStore, EveryKeyIsWrittenBackInItsPlaceWithItsValue) {
 
   // Deleting everything means everything, the keys the game does not know included.
   store.DeleteAll();
+  EXPECT_TRUE(store.Flush());
   EXPECT_EQ(ParseFile(file), Json::object());
 }
 
@@ -450,6 +462,7 @@ std::string ExercisePrefs(const std::string& path) {
   EXPECT_FALSE(store.HasKey("level"));
   EXPECT_EQ(store.GetInt("coins"), 2);
   EXPECT_FALSE(store.Writes());
+  EXPECT_FALSE(store.Flush());
   return testing::internal::GetCapturedStderr();
 }
 
@@ -461,6 +474,7 @@ std::string ExerciseSettings(const std::string& path) {
   settings.SetAnalyticsEnabled(false);
   EXPECT_FALSE(settings.AnalyticsEnabled());
   EXPECT_FALSE(settings.Writes());
+  EXPECT_FALSE(settings.Flush());
   return testing::internal::GetCapturedStderr();
 }
 
@@ -568,6 +582,7 @@ TEST(StoreFile, SavingThroughASymbolicLinkWritesItsTarget) {
     EXPECT_EQ(store.GetInt("level"), c.before == R"({"level": 2})" ? 2 : 0);
     EXPECT_EQ(Lines(err), damaged ? 1 : 0) << err;
     store.SetInt("coins", 4);
+    EXPECT_TRUE(store.Flush());
 
     // The links are still links, the target holds the save, and a damaged target was kept beside itself.
     for (const auto& [name, target] : c.links) EXPECT_TRUE(fs::is_symlink(tmp / name)) << name;
@@ -661,7 +676,7 @@ TEST(StoreFile, AWriterKilledInTheMiddleOfSavingLeavesNothingTheNextStartKeeps) 
     if (writer == 0) {
       PrefStore store(file);
       store.SetInt("level", 0);
-      if (::write(ready[1], "!", 1) != 1) ::_exit(1);
+      if (!store.Flush() || ::write(ready[1], "!", 1) != 1) ::_exit(1);
       for (int i = 1;; ++i) store.SetInt("level", i);
     }
     char byte = 0;
@@ -757,6 +772,7 @@ TEST(Settings, DamagedFileIsReportedOnceKeptAsideAndGivesDefaults) {
     EXPECT_EQ(ReadBytes(file + ".corrupt"), c.bytes);
 
     settings.SetAnalyticsEnabled(false);
+    EXPECT_TRUE(settings.Flush());
     EXPECT_EQ(ParseFile(file), Json({{"analyticsEnabled", false}}));
   }
 }
@@ -768,6 +784,7 @@ TEST(Settings, UnwritableFileKeepsTheChoiceInMemory) {
   Settings settings(tmp / "blocker/settings.json");
   settings.SetAnalyticsEnabled(false);
   settings.SetAnalyticsEnabled(false);
+  EXPECT_FALSE(settings.Flush());
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(err), 1) << err;
   EXPECT_FALSE(settings.AnalyticsEnabled());
@@ -806,6 +823,7 @@ TEST(Settings, ASettingOfTheWrongTypeIsReportedOnceAndReadsAsItsDefaultWhileTheF
     EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"settings.json"});
 
     settings.SetAnalyticsEnabled(false);
+    EXPECT_TRUE(settings.Flush());
     EXPECT_EQ(ParseFile(file), Json({{"zoom", 2}, {"analyticsEnabled", false}}));
   }
 }

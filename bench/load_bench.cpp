@@ -1,0 +1,214 @@
+// Loading, building, removing and saving at scale: checking and loading scene files of many root objects, a
+// shipped level's load, building many template instances, removing many roots at once, the win frame's save
+// of progress, and the cost of a trace event with nothing written. Scene files are written to a temp folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "app/sim_runner.h"
+#include "engine/core/world.h"
+#include "engine/scene/loader.h"
+#include "engine/store/pref_store.h"
+#include "engine/world/create_world.h"
+#include "game/key_save.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<engine::World> NewWorld() {
+  static const bool registered = (railshot::RegisterAll(), true);
+  (void)registered;
+  engine::WorldConfig config;
+  config.assetsDir = RAILSHOT_ASSETS_DIR;
+  config.clock = std::make_unique<engine::FixedClock>(1.0 / 60.0);
+  config.seed = 7;
+  return engine::CreateWorld(std::move(config));
+}
+
+std::string ScratchDir() {
+  const std::string dir =
+      fs::temp_directory_path().string() + "/railshot_load_bench_" + std::to_string(::getpid());
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A scene of `count` root objects, each with one component that needs nothing else in the scene.
+const std::string& RootsScene(int count) {
+  static std::vector<std::pair<int, std::string>> made;
+  for (const auto& [n, file] : made) {
+    if (n == count) return file;
+  }
+  const std::string file = ScratchDir() + "/roots_" + std::to_string(count) + ".json";
+  std::ofstream out(file);
+  out << "{\n  \"objects\": [\n";
+  for (int i = 0; i < count; ++i) {
+    out << "    { \"name\": \"Object" << i << "\", \"position\": [" << i % 100 << ", 0, " << i / 100
+        << "], \"components\": [ { \"type\": \"BSPath.ControlPoint\" } ] }" << (i + 1 < count ? ",\n" : "\n");
+  }
+  out << "  ]\n}\n";
+  made.emplace_back(count, file);
+  return made.back().second;
+}
+
+// What `railshot check` does with one scene file: read, parse, build, check and throw away.
+void BM_CheckRoots(benchmark::State& state) {
+  const std::string& file = RootsScene(static_cast<int>(state.range(0)));
+  auto world = NewWorld();
+  for (auto _ : state) {
+    std::vector<engine::LoadError> errors;
+    const bool ok = world->Loader().Check(file, errors);
+    if (!ok) {
+      state.SkipWithError(errors.empty() ? "check failed" : errors.front().ToString().c_str());
+      return;
+    }
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+
+// A scene of many roots loaded into a world (its objects created and woken) in the frame that loads it.
+void BM_LoadRoots(benchmark::State& state) {
+  const std::string& file = RootsScene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = NewWorld();
+    world->LoadScene(file);
+    state.ResumeTiming();
+    world->RunFrame();
+    state.PauseTiming();
+    if (world->Failed()) {
+      state.SkipWithError(world->LoadErrors().front().ToString().c_str());
+      return;
+    }
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+
+// The frame that loads a shipped level, the previous scene's removal included (levels load one another).
+void BM_LoadShippedLevel(benchmark::State& state) {
+  auto world = NewWorld();
+  world->LoadScene("level1");
+  world->RunFrame();
+  for (auto _ : state) {
+    world->LoadScene(state.iterations() % 2 == 0 ? "level1" : "level2");
+    world->RunFrame();
+    if (world->Failed()) {
+      state.SkipWithError(world->LoadErrors().front().ToString().c_str());
+      return;
+    }
+  }
+  state.counters["objects"] = static_cast<double>(world->ObjectCount());
+}
+
+// Building `count` instances of a template (three objects each) into the live scene in one go.
+void BM_Instantiate(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = NewWorld();
+    world->RunFrame();
+    const engine::ObjectTemplate* tpl = world->FindTemplate("path_point");
+    if (!tpl) {
+      state.SkipWithError("no template path_point");
+      return;
+    }
+    state.ResumeTiming();
+    for (int i = 0; i < count; ++i) {
+      world->Instantiate(*tpl, engine::Vec3(static_cast<float>(i % 100), 0, static_cast<float>(i / 100)),
+                         engine::Quat(1, 0, 0, 0));
+    }
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["instances"] = count;
+}
+
+// Removing `count` roots that were all destroyed in the same frame: the end of that frame.
+void BM_RemoveRoots(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = NewWorld();
+    world->RunFrame();
+    std::vector<engine::GameObject*> roots;
+    roots.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) roots.push_back(&world->CreateObject("Root"));
+    world->RunFrame();
+    // Every other root first, from the front: the order a fight's end would remove them in.
+    for (int i = 0; i < count; i += 2) world->Destroy(roots[static_cast<std::size_t>(i)]);
+    for (int i = 1; i < count; i += 2) world->Destroy(roots[static_cast<std::size_t>(i)]);
+    state.ResumeTiming();
+    world->RunFrame();
+    state.PauseTiming();
+    if (!world->Roots().empty()) {
+      state.SkipWithError("roots were left");
+      return;
+    }
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["roots"] = count;
+}
+
+// What the win frame pays for saving the level reached: the game adds one to the saved level. Measured on
+// the frame's own thread; whatever runs beside it is not.
+void BM_WinFrameSave(benchmark::State& state) {
+  const std::string file = ScratchDir() + "/prefs.json";
+  engine::SetPrefsFile(file);
+  railshot::KeySave::SetInt(railshot::KeySave::level, 0);
+  engine::FlushSaves();
+  double worst = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    railshot::KeySave::AddInt(railshot::KeySave::level, 1);
+    worst = std::max(
+        worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    // One win per level: the next one comes many frames later, by when the write has long landed.
+    state.PauseTiming();
+    engine::FlushSaves();
+    state.ResumeTiming();
+  }
+  state.counters["worst_us"] = worst;
+  engine::UsePrefsInMemory();
+  fs::remove(file);
+}
+
+// A trace event with nothing written (a plain run): what each raise costs and allocates.
+void BM_TraceEventNotWritten(benchmark::State& state) {
+  auto world = NewWorld();
+  world->trace().SetCounting(true);
+  engine::GameObject& o = world->CreateObject("Shooter");
+  const uint64_t before = bench::Allocations();
+  int64_t events = 0;
+  for (auto _ : state) {
+    world->trace().Event("bench.shot", [&](engine::Json& j) {
+      j["shooter"] = o.transform().Path();
+      j["damage"] = 3;
+    });
+    ++events;
+  }
+  state.counters["allocs/event"] =
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(std::max<int64_t>(events, 1));
+}
+
+BENCHMARK(BM_CheckRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadShippedLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Instantiate)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WinFrameSave)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_TraceEventNotWritten)->Unit(benchmark::kNanosecond);
+
+}  // namespace
