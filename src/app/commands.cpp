@@ -296,6 +296,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       ->required();
   AddRunOptions(*simCmd, sim);
   AddNumber(*simCmd, "--dt", sim.dt, kDeltaRange, "real seconds per frame, more than 0 and at most 1");
+  simCmd->add_option(
+      "--audio-out", sim.audioOut,
+      "render the run's sound into this WAV file (48 kHz, stereo, 16-bit), a frame's real time "
+      "of samples per frame");
 
   PlayOptions play;
   play.sim.frames = -1;

@@ -42,6 +42,8 @@
 #include "player/player_inertia.h"
 #include "player/player_path_mover.h"
 #include "player/player_weapon_controller.h"
+#include "sound/clip_synth.h"
+#include "sound/sound_controller.h"
 #include "sound/sound_manager.h"
 #include "timing/time_slower.h"
 #include "ui/animated_ui_panel.h"
@@ -115,6 +117,8 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<Helicopter, HitExplosion>("Helicopter");
   registry.Register<Destroyable>("Destroyable");
   registry.Register<SoundManager>("SoundManager");
+  registry.Register<SoundController>("SoundController");
+  RegisterGameClips();
 }
 
 }  // namespace railshot
