@@ -77,7 +77,8 @@ void SoundManager::Declare(engine::TypeBuilder<SoundManager>& t) {
 }
 
 void SoundManager::Awake() {
-  if (instance_ && instance_.Get() != this) {
+  // A sound object of another world (a test's second world) does not count: each world keeps its own.
+  if (instance_ && instance_.Get() != this && &instance_->world() == &world()) {
     world().Destroy(&gameObject());
     return;
   }
