@@ -180,7 +180,8 @@ TEST(SoundTableErrors, EachFaultOfTheTableIsReportedWithItsReason) {
     std::vector<const char*> messages;
   };
   const Case cases[] = {
-      {"source_elsewhere", {"/Sound: SoundManager._shootSound: _source /Elsewhere is not on the sound object or below it"}},
+      {"source_elsewhere",
+       {"/Sound: SoundManager._shootSound: _source /Elsewhere is not on the sound object or below it"}},
       {"clips_without_source", {"/Sound: SoundManager._tipSound: has clips but no _source"}},
       {"unknown_clip", {"no clip is named \"shot.9\"", "unknown key \"_clip\""}},
   };

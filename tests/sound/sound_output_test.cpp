@@ -11,6 +11,7 @@
 #include "engine/scene/watch.h"
 #include "sound/sound_controller.h"
 #include "sound/sound_manager.h"
+#include "support/command_line.h"
 #include "support/env_override.h"
 #include "support/loopback_world.h"
 #include "support/temp_folder.h"
@@ -157,6 +158,24 @@ TEST(SoundOutput, SimAudioOutIntoAFolderIsRefusedBeforeTheRun) {
   EXPECT_EQ(result.framesRun, 0);
   ASSERT_FALSE(result.problems.empty());
   EXPECT_NE(result.problems.front().ToString().find("--audio-out"), std::string::npos);
+}
+
+TEST(SoundOutput, PlayingGoesOnSilentlyWithOpenAlsNullDriverOrWithoutASoundDevice) {
+  test::EnvOverride video("SDL_VIDEODRIVER", "offscreen");
+  test::TempFolder dir;
+  // "null" opens a device that plays to nowhere; a driver that does not exist leaves OpenAL with no device.
+  for (const char* driver : {"null", "no-such-driver"}) {
+    SCOPED_TRACE(driver);
+    test::EnvOverride audio("ALSOFT_DRIVERS", driver);
+    std::string out, err;
+    const int code = test::RunCli({"play", test::Fixture("sound/shipped.json"), "--assets", test::AssetsDir(),
+                                   "--frames", "5", "--prefs", dir.Path() + "/prefs", "--settings",
+                                   dir.Path() + "/settings", "--analytics", dir.Path() + "/analytics"},
+                                  &out, &err);
+    if (code == 1) SKIP_WITHOUT_WINDOW(out);
+    ASSERT_EQ(code, 0) << out << err;
+    EXPECT_NE(out.find("ran 5 frames"), std::string::npos) << out;
+  }
 }
 
 }  // namespace
