@@ -8,8 +8,10 @@
 #include <map>
 #include <set>
 
+#include "encounters/enemy_weapon.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/headless.h"
+#include "engine/store/pref_store.h"
 #include "player/player_weapon_controller.h"
 #include "sound/sound_controller.h"
 #include "support/test_world.h"
@@ -135,6 +137,26 @@ TEST_F(SoundTable, TheSoundObjectLeavesItsParentAndOutlivesSceneLoadsWhileLaterC
   EXPECT_EQ(ClipsPlayed(w_).back(), "shot.1") << "the first table plays on";
 }
 
+TEST(SoundObject, TheLoadersSoundObjectIsTheOneThatPlaysThroughTheLevels) {
+  engine::UsePrefsInMemory();
+  test::TestWorld w;
+  w->LoadScene(0);
+  w.Step();
+  ASSERT_FALSE(w->Failed()) << w.Errors();
+  SoundManager* first = SoundManager::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(w->CurrentSceneName(), "loader");
+  w.Step(3);
+  ASSERT_NE(w->CurrentSceneName(), "loader") << "the loader opened a level";
+  EXPECT_EQ(SoundManager::Instance(), first);
+  int managers = 0;
+  for (engine::GameObject* root : w->Roots()) managers += root->GetComponent<SoundManager>() ? 1 : 0;
+  EXPECT_EQ(managers, 1);
+  ASSERT_NE(first->ShotSource(), nullptr);
+  EXPECT_TRUE(first->ShotSource()->spatial);
+  engine::SetPrefsFile(::testing::TempDir() + "/sound_object_prefs_after.json");
+}
+
 TEST(SoundWeapons, EachWeaponPlaysItsShotsOnItsOwnCopyOfTheShotSource) {
   test::TestWorld w;
   ASSERT_TRUE(w.Load(test::Fixture("player/weapon.json"))) << w.Errors();
@@ -159,6 +181,31 @@ TEST(SoundWeapons, EachWeaponPlaysItsShotsOnItsOwnCopyOfTheShotSource) {
   EXPECT_EQ(copy->group, shot.group);
   EXPECT_EQ(engine::Vec3Json(plays[0].settings.position), engine::Vec3Json({0, 10, 0}));
   EXPECT_EQ(plays[0].clip.rfind("shot.", 0), 0u);
+}
+
+TEST(SoundWeapons, AnEnemyWeaponPlaysItsShotsOnItsOwnCopyAtItsMuzzle) {
+  test::TestWorld w;
+  ASSERT_TRUE(w.Load(test::Fixture("sound/enemy_pistol.json"))) << w.Errors();
+  w.Step();
+  auto* pistol = w->Find("/Pistol")->GetComponent<EnemyWeapon>();
+  pistol->ShootToPlayer(false);
+  pistol->ShootToPlayer(false);
+  const auto& plays = Recorded(w).Plays();
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_EQ(plays[0].source, plays[1].source);
+  const engine::AudioSource& enemyShot = *SoundManager::Instance()->EnemyShotSource();
+  EXPECT_NE(plays[0].source, enemyShot.Id());
+  EXPECT_EQ(plays[0].clip.rfind("enemyShot.", 0), 0u);
+  EXPECT_EQ(plays[0].settings.spatial, enemyShot.spatial);
+  EXPECT_EQ(plays[0].settings.maxDistance, enemyShot.maxDistance);
+  EXPECT_EQ(engine::Vec3Json(plays[0].settings.position),
+            engine::Vec3Json(pistol->ShootTransform()->Position()));
+  const engine::AudioSource* copy = nullptr;
+  for (const engine::Transform* child : pistol->transform().Children()) {
+    if (const auto* s = child->gameObject().GetComponent<engine::AudioSource>()) copy = s;
+  }
+  ASSERT_NE(copy, nullptr) << "the copy sits under the weapon";
+  EXPECT_EQ(copy->Id(), plays[0].source);
 }
 
 TEST(SoundWeapons, ASceneWithoutASoundObjectPlaysNothing) {
