@@ -20,13 +20,18 @@ using engine::Random;
 using Samples = std::vector<float>;
 constexpr float kTau = 2 * std::numbers::pi_v<float>;
 
-Samples Silence(float seconds, int rate) { return Samples(static_cast<std::size_t>(seconds * rate), 0.0f); }
+// The sample rate as the float the arithmetic runs in.
+float Hz(int rate) { return static_cast<float>(rate); }
+
+Samples Silence(float seconds, int rate) {
+  return Samples(static_cast<std::size_t>(seconds * Hz(rate)), 0.0f);
+}
 
 // A one-pole low-pass step: the cheapest way to darken noise.
 struct OnePole {
   float a = 0;
   float y = 0;
-  OnePole(float cutoff, int rate) : a(1 - std::exp(-kTau * cutoff / static_cast<float>(rate))) {}
+  OnePole(float cutoff, int rate) : a(1 - std::exp(-kTau * cutoff / Hz(rate))) {}
   float operator()(float x) { return y += a * (x - y); }
 };
 
@@ -34,7 +39,7 @@ struct OnePole {
 void AddNoiseBurst(Samples& s, Random& r, int rate, float cutoff, float decay, float gain) {
   OnePole lp(cutoff, rate);
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const float t = static_cast<float>(i) / rate;
+    const float t = static_cast<float>(i) / Hz(rate);
     const float env = std::min(1.0f, t / 0.002f) * std::exp(-decay * t);
     s[i] += gain * env * lp(r.Range(-1.0f, 1.0f));
   }
@@ -43,11 +48,11 @@ void AddNoiseBurst(Samples& s, Random& r, int rate, float cutoff, float decay, f
 // A sine gliding from f0 to f1 (Hz, exponentially) with an exponential decay.
 void AddSweep(Samples& s, int rate, float f0, float f1, float decay, float gain, std::size_t from = 0) {
   float phase = 0;
-  const float seconds = static_cast<float>(s.size() - from) / rate;
+  const float seconds = static_cast<float>(s.size() - from) / Hz(rate);
   for (std::size_t i = from; i < s.size(); ++i) {
-    const float t = static_cast<float>(i - from) / rate;
+    const float t = static_cast<float>(i - from) / Hz(rate);
     const float f = f0 * std::pow(f1 / f0, t / seconds);
-    phase += kTau * f / rate;
+    phase += kTau * f / Hz(rate);
     const float env = std::min(1.0f, t / 0.003f) * std::exp(-decay * t);
     s[i] += gain * env * std::sin(phase);
   }
@@ -56,11 +61,11 @@ void AddSweep(Samples& s, int rate, float f0, float f1, float decay, float gain,
 // Short bright clicks at random times: each a few samples of ringing noise.
 void AddClicks(Samples& s, Random& r, int rate, int count, float spread, float gain) {
   for (int c = 0; c < count; ++c) {
-    const auto at = static_cast<std::size_t>(r.Range(0.0f, spread) * rate);
+    const auto at = static_cast<std::size_t>(r.Range(0.0f, spread) * Hz(rate));
     const float ring = r.Range(3000.0f, 9000.0f);
     const float level = gain * r.Range(0.3f, 1.0f);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(0.012f * rate) && at + i < s.size(); ++i) {
-      const float t = static_cast<float>(i) / rate;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(0.012f * Hz(rate)) && at + i < s.size(); ++i) {
+      const float t = static_cast<float>(i) / Hz(rate);
       s[at + i] += level * std::exp(-400 * t) * std::sin(kTau * ring * t) * r.Range(0.6f, 1.0f);
     }
   }
@@ -130,11 +135,11 @@ Samples JumpDown(Random& r, int rate) {
 // A burst of noise sampled and held in short steps: it sounds broken on purpose.
 Samples KillGlitch(Random& r, int rate) {
   Samples s = Silence(r.Range(0.18f, 0.26f), rate);
-  const auto hold = static_cast<std::size_t>(rate / r.Range(600.0f, 1200.0f));
+  const auto hold = static_cast<std::size_t>(Hz(rate) / r.Range(600.0f, 1200.0f));
   float value = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (i % hold == 0) value = r.Range(-1.0f, 1.0f) * (r.Value() < 0.2f ? 0.0f : 0.4f);
-    s[i] = value * std::exp(-6.0f * static_cast<float>(i) / rate);
+    s[i] = value * std::exp(-6.0f * static_cast<float>(i) / Hz(rate));
   }
   return s;
 }
@@ -157,9 +162,9 @@ Samples PhoneHangUp(Random& r, int rate) {
   Samples s = Silence(0.5f, rate);
   const float f = r.Range(420.0f, 440.0f);
   for (int n = 0; n < 2; ++n) {
-    const auto from = static_cast<std::size_t>(n * 0.25f * rate);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(0.15f * rate); ++i) {
-      const float t = static_cast<float>(i) / rate;
+    const auto from = static_cast<std::size_t>(static_cast<float>(n) * 0.25f * Hz(rate));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(0.15f * Hz(rate)); ++i) {
+      const float t = static_cast<float>(i) / Hz(rate);
       s[from + i] += 0.3f * std::min(1.0f, t / 0.005f) * std::sin(kTau * f * t);
     }
   }

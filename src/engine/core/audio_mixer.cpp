@@ -66,19 +66,6 @@ std::optional<float> AudioMixer::Get(std::string_view name) const {
 
 bool AudioMixer::Has(std::string_view name) { return Parse(name).group >= 0; }
 
-std::span<const std::string> AudioMixer::Names() {
-  static const std::array<std::string, 2 * kAudioGroupCount> names = [] {
-    std::array<std::string, 2 * kAudioGroupCount> n;
-    for (int g = 0; g < kAudioGroupCount; ++g) {
-      const std::string group = AudioGroupName(static_cast<AudioGroup>(g));
-      n[2 * g] = group + std::string(kCutoffSuffix);
-      n[2 * g + 1] = group + std::string(kPitchSuffix);
-    }
-    return n;
-  }();
-  return names;
-}
-
 float AudioMixer::EffectivePitch(AudioGroup group) const {
   const float p = pitch_[0] * (group == AudioGroup::Master ? 1.0f : pitch_[Index(group)]);
   // A pitch of 0 or below would stop the voice in the device; the mixer never asks for silence that way.

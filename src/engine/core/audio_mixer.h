@@ -5,8 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 
 namespace engine {
@@ -31,8 +29,6 @@ class AudioMixer {
   std::optional<float> Get(std::string_view name) const;
   /// Whether `name` is one of the mixer's parameters.
   static bool Has(std::string_view name);
-  /// Every parameter name, groups in order, cutoff before pitch.
-  static std::span<const std::string> Names();
 
   float Cutoff(AudioGroup group) const { return cutoff_[Index(group)]; }
   float Pitch(AudioGroup group) const { return pitch_[Index(group)]; }
