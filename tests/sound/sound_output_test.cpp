@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,28 @@ TEST(SoundOutput, SlowMotionLowersTheMusicsCutoffAndTheScaledSoundsPitchOverOneR
   w.Step(20);
   EXPECT_NEAR(read("audio.MusicLowCutoff"), 22000, 0.01);
   EXPECT_NEAR(read("audio.ScaledSoundPitch"), 1, 1e-6);
+}
+
+TEST(SoundOutput, AScriptCanAskForSlowMotionAndTheTraceFollowsTheMixer) {
+  test::TempFolder dir;
+  SimOptions options;
+  options.scene = test::Fixture("sound/shipped.json");
+  options.assetsDir = test::AssetsDir();
+  options.frames = 70;
+  options.inputFile = test::Fixture("sound/slow_mo.input.jsonl");
+  options.watches = {"audio.MusicLowCutoff", "audio.ScaledSoundPitch"};
+  options.traceFile = dir.Path() + "/trace.jsonl";
+  ASSERT_TRUE(RunSim(options).ok);
+  std::map<std::pair<int, std::string>, double> v;
+  for (const engine::Json& line : test::ReadJsonLines(options.traceFile)) {
+    if (line.contains("watch")) v[{line["frame"].get<int>(), line["watch"].get<std::string>()}] = line["v"];
+  }
+  EXPECT_DOUBLE_EQ((v[{1, "audio.MusicLowCutoff"}]), 22000);
+  EXPECT_LT((v[{2, "audio.MusicLowCutoff"}]), 22000) << "the call in frame 2 takes its first step at once";
+  EXPECT_NEAR((v[{31, "audio.MusicLowCutoff"}]), 11250, 1) << "half way after 0.5 s";
+  EXPECT_NEAR((v[{31, "audio.ScaledSoundPitch"}]), 0.825, 1e-4);
+  EXPECT_DOUBLE_EQ((v[{70, "audio.MusicLowCutoff"}]), 500);
+  EXPECT_NEAR((v[{70, "audio.ScaledSoundPitch"}]), 0.65, 1e-6);
 }
 
 TEST(SoundOutput, AMixerWatchMustNameAParameterOfTheMixer) {
