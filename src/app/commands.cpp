@@ -300,6 +300,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   simCmd->add_flag("--stats", sim.stats,
                    "after the run, print its frame times, allocations per frame and load times as one JSON "
                    "line, the last of standard output");
+  simCmd->add_option(
+      "--audio-out", sim.audioOut,
+      "render the run's sound into this WAV file (48 kHz, stereo, 16-bit), a frame's real time "
+      "of samples per frame");
 
   PlayOptions play;
   play.sim.frames = -1;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/openal_audio.h"
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/gl_renderer.h"
@@ -75,6 +76,13 @@ class DesktopHost final : public RunHost {
     }
     config.services.window = std::make_unique<DesktopWindow>(std::move(sdl), scripted, gl_);
     config.services.renderer = std::move(renderer);
+    // Without a sound device (or with OpenAL's null driver) the game plays on, silent.
+    std::string audioError;
+    if (std::unique_ptr<engine::OpenAlAudio> audio = engine::OpenAlAudio::OpenDefault(audioError)) {
+      config.services.audio = std::move(audio);
+    } else {
+      std::fprintf(stderr, "railshot: %s; playing without sound\n", audioError.c_str());
+    }
     return true;
   }
 

@@ -45,6 +45,8 @@
 #include "player/player_inertia.h"
 #include "player/player_path_mover.h"
 #include "player/player_weapon_controller.h"
+#include "sound/clip_synth.h"
+#include "sound/sound_controller.h"
 #include "sound/sound_manager.h"
 #include "timing/time_slower.h"
 #include "ui/animated_ui_panel.h"
@@ -125,6 +127,8 @@ void RegisterGameComponents(engine::Registry& registry) {
   registry.Register<RotationBehaviour>("RotationBehaviour");
   registry.Register<DestroySceneObject>("DestroySceneObject");
   registry.Register<SoundManager>("SoundManager");
+  registry.Register<SoundController>("SoundController");
+  RegisterGameClips();
 }
 
 }  // namespace railshot

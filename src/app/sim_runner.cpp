@@ -12,6 +12,8 @@
 #include "app/register_game.h"
 #include "app/run_stats.h"
 #include "engine/analytics/analytics_reporter.h"
+#include "engine/audio/openal_audio.h"
+#include "engine/audio/wav_writer.h"
 #include "engine/core/file_io.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
@@ -74,20 +76,43 @@ class BorrowedWindow final : public engine::Window {
   engine::Window& window_;
 };
 
-// The headless platform: the scripted window, a fixed real delta (or the replay's), no drawing, no sound.
+// The headless platform: the scripted window, a fixed real delta (or the replay's), no drawing, and no
+// sound unless it is rendered to a file.
 class HeadlessHost final : public RunHost {
  public:
-  explicit HeadlessHost(double dt) : dt_(dt) {}
+  HeadlessHost(double dt, std::string audioOut) : dt_(dt), audioOut_(std::move(audioOut)) {}
   bool Configure(engine::WorldConfig& config, const InputScript& script, ScriptedWindow& scripted,
-                 std::string&) override {
+                 std::string& error) override {
     config.clock = std::make_unique<ReplayClock>(script.deltas, dt_);
     config.services.window = std::make_unique<BorrowedWindow>(scripted);
+    if (!audioOut_.empty()) {
+      std::unique_ptr<engine::OpenAlAudio> audio = engine::OpenAlAudio::OpenLoopback(error);
+      if (!audio) {
+        error = "--audio-out: " + error;
+        return false;
+      }
+      if (!wav_.Open(audioOut_, engine::OpenAlAudio::kLoopbackRate, 2, error)) {
+        error = "--audio-out: cannot write " + audioOut_ + ": " + error;
+        return false;
+      }
+      audio->SetSink([this](std::span<const int16_t> samples) { wav_.Write(samples); });
+      config.services.audio = std::move(audio);
+    }
     return true;
   }
-  bool AfterFrame(engine::World&, bool) override { return true; }
+  bool AfterFrame(engine::World&, bool last) override {
+    if (last && wav_.IsOpen() && !wav_.Close()) {
+      problems_.push_back({"--audio-out", "cannot write the sound to " + audioOut_});
+    }
+    return true;
+  }
+  std::vector<Problem> Problems() const override { return problems_; }
 
  private:
   double dt_;
+  std::string audioOut_;
+  engine::WavWriter wav_;  // outlives the world, whose sound device writes into it
+  std::vector<Problem> problems_;
 };
 
 // The real stores either way; without a file they keep their values in memory.
@@ -118,7 +143,7 @@ SimResult RunSim(const SimOptions& options) {
         {"--dt", fmt::format("out of range (more than 0, at most {}): {}", kMaxRunDelta, options.dt)});
     return result;
   }
-  HeadlessHost host(options.dt);
+  HeadlessHost host(options.dt, options.audioOut);
   return RunScene(options, host);
 }
 

@@ -44,6 +44,9 @@ struct SimOptions {
   bool autoplay = false;           ///< the autoplayer taps the enemies (--autoplay)
   double autoplayReaction = 0.15;  ///< real seconds between its taps: more than 0, at most kMaxAutoplayValue
   double autoplaySpread = 0;       ///< pixels a tap may miss the chest by: 0 to kMaxAutoplayValue
+  /// A WAV file (48 kHz, stereo, 16-bit) that the run's sound is rendered into through OpenAL's loopback
+  /// device, a frame's real time of samples per frame; empty: silent, every play only recorded.
+  std::string audioOut;
   bool countEvents = true;
   bool flushTrace = false;  ///< after every frame, so that tools can follow a live run's trace
   bool stats = false;       ///< time each frame and count its allocations (--stats)

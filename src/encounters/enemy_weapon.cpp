@@ -45,9 +45,11 @@ void EnemyWeapon::Declare(engine::TypeBuilder<EnemyWeapon>& t) {
 }
 
 void EnemyWeapon::Start() {
-  // The sound manager plays a shot at a place in the scene rather than from a copy of a source, so the
-  // weapon's own place is its muzzle: each weapon sounds from where it fires.
-  _audioSource = _shootTransform ? _shootTransform.Get() : &transform();
+  // A copy per weapon, under the weapon and at its muzzle: each weapon sounds from where it fires.
+  SoundManager* sound = SoundManager::Instance();
+  if (!sound || !sound->EnemyShotSource() || _audioSource) return;
+  const engine::Vec3 at = (_shootTransform ? *_shootTransform : transform()).Position();
+  _audioSource = &engine::AudioSource::CopyOf(*sound->EnemyShotSource(), &transform(), at);
 }
 
 EnemyBullet* EnemyWeapon::ShootToPlayer(bool damagePlayer) {
@@ -66,7 +68,7 @@ EnemyBullet* EnemyWeapon::ShootToPlayer(bool damagePlayer) {
   }
   if (SoundManager* sound = SoundManager::Instance()) {
     if (!_audioSource) Start();
-    sound->PlayEnemyShot(*_audioSource);
+    sound->PlayEnemyShot(_audioSource.Get());
   }
   return bullet;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/anim/animator_controller.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -19,7 +20,7 @@ class EnemyWeapon : public engine::Component {
  public:
   static void Declare(engine::TypeBuilder<EnemyWeapon>& t);
 
-  /// Before the first frame: the place its shots sound from.
+  /// Before the first frame: its own copy of the enemy shot source, at the muzzle, which its shots play on.
   void Start() override;
   /// Fires one bullet from the muzzle (told whether it may hurt the character), with a flash and a sound;
   /// returns the bullet.
@@ -41,7 +42,7 @@ class EnemyWeapon : public engine::Component {
   engine::TemplateRef _muzzleTemplate;
   engine::AssetRef<engine::AnimatorOverride> _overrideController;
   engine::Ref<engine::Transform> _secondHandTransform;
-  engine::Ref<engine::Transform> _audioSource;
+  engine::Ref<engine::AudioSource> _audioSource;
 };
 
 }  // namespace railshot

@@ -47,6 +47,7 @@ void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>
       .RS_RUNTIME(_handsIK)
       .RS_RUNTIME(_curCooldownTime)
       .RS_RUNTIME(_curShootHand)
+      .RS_RUNTIME(_audioSource)
       .NeedsInScene<TimeSlower>("every shot speeds slow motion up for a moment")
       .Check([](const PlayerWeaponController& w, engine::Validation& v) {
         if (!w._bulletTemplate) return;
@@ -61,6 +62,14 @@ void PlayerWeaponController::Declare(engine::TypeBuilder<PlayerWeaponController>
 void PlayerWeaponController::Init(Player* player, PlayerHandsIK* handsIK) {
   _player = player;
   _handsIK = handsIK;
+}
+
+void PlayerWeaponController::Start() {
+  // Shots play on the weapon's own copy, so that they overlap instead of cutting each other off.
+  SoundManager* sound = SoundManager::Instance();
+  if (sound && sound->ShotSource() && !_audioSource) {
+    _audioSource = &engine::AudioSource::CopyOf(*sound->ShotSource(), &transform(), transform().Position());
+  }
 }
 
 void PlayerWeaponController::Update(const engine::Frame& f) {
@@ -96,7 +105,10 @@ Bullet* PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown
   }
   _curShootHand = hand == Hand::left ? Hand::right : Hand::left;
   if (ShakeCamera* shake = ShakeCamera::Instance()) shake->ShootShake();
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlayShot(transform());
+  if (SoundManager* sound = SoundManager::Instance()) {
+    if (!_audioSource) Start();  // a shot in the weapon's first frame
+    sound->PlayShot(_audioSource.Get());
+  }
   return bullet;
 }
 

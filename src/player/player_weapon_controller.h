@@ -2,6 +2,7 @@
 // shot's bullet, muzzle flash, speed-up of slow motion, recoil, shake and sound. Flying is the bullet's.
 #pragma once
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 #include "engine/scene/declare.h"
@@ -21,6 +22,8 @@ class PlayerWeaponController : public engine::Component {
 
   /// Called by the character when it is created, before any shot.
   void Init(Player* player, PlayerHandsIK* handsIK);
+  /// Before the first frame: the weapon's own copy of the shot source, which its shots play on.
+  void Start() override;
   /// Every frame: the cooldown runs down on scaled time.
   void Update(const engine::Frame& f) override;
   /// Fires one shot towards `endPoint`, unless the cooldown forbids it and the shot is not forced.
@@ -41,6 +44,7 @@ class PlayerWeaponController : public engine::Component {
   engine::Ref<PlayerHandsIK> _handsIK;
   float _curCooldownTime = 0;
   Hand _curShootHand = Hand::left;
+  engine::Ref<engine::AudioSource> _audioSource;
 };
 
 }  // namespace railshot

@@ -436,6 +436,7 @@ void World::RunFrame() {
   StepAnimate();
   StepLateUpdate();
   services_.renderer->Draw(*this);
+  services_.audio->EndFrame(*this);
   scheduler_.ResumeEndOfFrame();
   StepRemovals();
 }

@@ -55,7 +55,7 @@ class World {
   World& operator=(const World&) = delete;
 
   /// Runs one frame: scene load, clocks, first-frame hooks, physics, input, updates, routines, animation,
-  /// late updates, drawing, end-of-frame routines, removals.
+  /// late updates, drawing, sound, end-of-frame routines, removals.
   void RunFrame();
   /// Installs the services; once, before the first frame.
   void Install(WorldServices services);

@@ -29,6 +29,11 @@ Json ReadClock(const Time& t, const std::string& name) {
   return t.FrameCount();
 }
 
+// "audio.MusicLowCutoff": a parameter of the sound device's mixer.
+constexpr std::string_view kAudioPrefix = "audio.";
+
+bool IsAudio(const std::string& name) { return name.rfind(kAudioPrefix, 0) == 0; }
+
 }  // namespace
 
 Watcher::Entry Watcher::Parse(const std::string& name) {
@@ -61,6 +66,15 @@ std::string Watcher::Add(const std::string& name) {
     entries_.push_back(Parse(name));
     return {};
   }
+  if (IsAudio(name)) {
+    if (!AudioMixer::Has(std::string_view(name).substr(kAudioPrefix.size()))) {
+      return "the mixer has no parameter \"" + name.substr(kAudioPrefix.size()) +
+             "\" (audio.<Group>LowCutoff or audio.<Group>Pitch, the groups Master, Music, ScaledSound and "
+             "UnscaledSound)";
+    }
+    names_.push_back(name);
+    return {};
+  }
   if (name.rfind("event:", 0) == 0) {
     if (Registry::Instance().StaticEventCount(name.substr(6)) < 0) {
       return "no static event \"" + name.substr(6) + "\" is declared";
@@ -71,8 +85,8 @@ std::string Watcher::Add(const std::string& name) {
   }
   const std::size_t colon = name.find(':');
   if (colon == std::string::npos || name.empty() || name.front() != '/') {
-    return "a watch name is OBJECT_PATH:Type.field, OBJECT_PATH:transform.position, time.*, frame or "
-           "event:Class.Event";
+    return "a watch name is OBJECT_PATH:Type.field, OBJECT_PATH:transform.position, time.*, frame, "
+           "event:Class.Event or audio.<Group><Parameter>";
   }
   const std::string member = name.substr(colon + 1);
   const std::size_t dot = member.rfind('.');
@@ -95,6 +109,10 @@ std::string Watcher::Add(const std::string& name) {
 
 Json Watcher::Read(World& world, const std::string& name) {
   if (IsClock(name)) return ReadClock(world.time(), name);
+  if (IsAudio(name)) {
+    const auto value = world.audio().mixer().Get(std::string_view(name).substr(kAudioPrefix.size()));
+    return value ? FloatJson(*value) : Json(nullptr);
+  }
   if (name.rfind("event:", 0) == 0) return Registry::Instance().StaticEventCount(name.substr(6));
   const std::size_t colon = name.find(':');
   const std::string member = name.substr(colon + 1);

@@ -1,5 +1,5 @@
-// Watched values: names such as "/Player:PathMover._distance", "/Player:transform.position", "time.scale"
-// or "event:Game.OnStartGameAction", read through the registry once per frame for the trace.
+// Watched values: names such as "/Player:PathMover._distance", "/Player:transform.position", "time.scale",
+// "event:Game.OnStartGameAction" or "audio.MusicLowCutoff" (a mixer parameter), read once per frame.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "engine/world/register_engine.h"
 
 #include "engine/anim/anim_register.h"
+#include "engine/audio/audio_register.h"
 #include "engine/fracture/mesh_fracture.h"
 #include "engine/ik/ik_register.h"
 #include "engine/particles/particle_system.h"
@@ -21,6 +22,7 @@ void RegisterEngineComponents(Registry& registry) {
   RegisterIkComponents(registry);
   registry.Register<Camera>("Camera");
   RegisterPhysicsComponents(registry);
+  RegisterAudioComponents(registry);
   RegisterRenderComponents(registry);
   registry.Register<MeshFracture>("MeshFracture");
   registry.Register<TrailRenderer, ObjectRenderer>("TrailRenderer");
