@@ -39,6 +39,11 @@ bool IsAudio(const std::string& name) { return name.rfind(kAudioPrefix, 0) == 0;
 Watcher::Entry Watcher::Parse(const std::string& name) {
   Entry e;
   if (IsClock(name)) return e;
+  if (IsAudio(name)) {
+    e.kind = Entry::Kind::kAudio;
+    e.member = name.substr(kAudioPrefix.size());
+    return e;
+  }
   if (name.rfind("event:", 0) == 0) {
     e.kind = Entry::Kind::kEvent;
     e.eventName = name.substr(6);
@@ -73,6 +78,7 @@ std::string Watcher::Add(const std::string& name) {
              "UnscaledSound)";
     }
     names_.push_back(name);
+    entries_.push_back(Parse(name));
     return {};
   }
   if (name.rfind("event:", 0) == 0) {
@@ -151,6 +157,11 @@ void Watcher::Sample(World& world) const {
       case Entry::Kind::kEvent:
         trace.Watch(name, Json(Registry::Instance().StaticEventCount(e.eventName)));
         break;
+      case Entry::Kind::kAudio: {
+        const auto value = world.audio().mixer().Get(e.member);
+        trace.Watch(name, value ? FloatJson(*value) : Json(nullptr));
+        break;
+      }
       case Entry::Kind::kTransform: {
         const GameObject* o = world.Find(e.objectPath);
         if (!o) {

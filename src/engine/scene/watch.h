@@ -30,10 +30,10 @@ class Watcher {
  private:
   // One watch name taken apart.
   struct Entry {
-    enum class Kind { kClock, kEvent, kTransform, kField } kind = Kind::kClock;
+    enum class Kind { kClock, kEvent, kAudio, kTransform, kField } kind = Kind::kClock;
     std::string objectPath;  // transform and field watches
     std::string eventName;   // event watches
-    std::string member;      // the transform value or the field's name
+    std::string member;      // the transform value, the field's name or the mixer parameter
     const TypeInfo* type = nullptr;
     const FieldInfo* field = nullptr;
   };
