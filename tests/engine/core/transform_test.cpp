@@ -106,7 +106,7 @@ TEST(TransformCache, AChildReadAfterItsParentMovesSeesTheMove) {
       {Read::position, Change::position, Read::position}, {Read::rotation, Change::position, Read::position},
       {Read::rotation, Change::rotation, Read::rotation}, {Read::position, Change::rotation, Read::rotation},
       {Read::position, Change::rotation, Read::position}, {Read::rotation, Change::rotation, Read::matrix},
-      {Read::matrix, Change::scale, Read::position},     {Read::rotation, Change::scale, Read::rotation},
+      {Read::matrix, Change::scale, Read::position},      {Read::rotation, Change::scale, Read::rotation},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.before) << " " << static_cast<int>(c.change) << " "
@@ -199,12 +199,24 @@ TEST(TransformCache, ADeepChainStaysFreshUnderMixedReadsAndWrites) {
   for (int step = 0; step < 600; ++step) {
     engine::Transform& t = *pick();
     switch (rng() % 6) {
-      case 0: t.SetLocalPosition({angle(rng) / 360, 0.5f, 1}); break;
-      case 1: t.SetLocalRotation(Euler(angle(rng), angle(rng), angle(rng))); break;
-      case 2: t.SetLocalScale(Vec3(0.5f + angle(rng) / 360)); break;
-      case 3: EXPECT_EQ(t.Rotation(), FreshRotation(t)) << step; break;
-      case 4: EXPECT_EQ(t.Position(), Vec3(FreshMatrix(t)[3])) << step; break;
-      default: EXPECT_EQ(t.LocalToWorld(), FreshMatrix(t)) << step; break;
+      case 0:
+        t.SetLocalPosition({angle(rng) / 360, 0.5f, 1});
+        break;
+      case 1:
+        t.SetLocalRotation(Euler(angle(rng), angle(rng), angle(rng)));
+        break;
+      case 2:
+        t.SetLocalScale(Vec3(0.5f + angle(rng) / 360));
+        break;
+      case 3:
+        EXPECT_EQ(t.Rotation(), FreshRotation(t)) << step;
+        break;
+      case 4:
+        EXPECT_EQ(t.Position(), Vec3(FreshMatrix(t)[3])) << step;
+        break;
+      default:
+        EXPECT_EQ(t.LocalToWorld(), FreshMatrix(t)) << step;
+        break;
     }
   }
   for (engine::Transform* t : chain) ExpectFresh(*t);
