@@ -102,29 +102,32 @@ void MoverSystem::Step(const engine::Frame& f, const Entry& e) {
   // What the query would have written, with nothing to raise.
   if (place.segment >= 0) m._curSegmentPoint = place.segment;
   m._distanceToNextPoint = place.distanceToNextPoint;
-  quiet_.push_back({&t, place.position, place.forward, m.lookDirection});
+  quiet_.push_back({&t, place.position, m.lookDirection});
+  if (!m.lookDirection) return;
+  // Nothing turns this transform before the flush, so its facing can be read now, while it is at hand.
+  // A root's rotation is its local one.
+  const engine::Quat rotation = t.LocalRotation();
+  const engine::Vec3 current = rotation * engine::kForward;
+  turnTo_.push_back(current + (place.forward - current) * std::min(1.0f, PathMover::kTurnRate * f.dt));
+  turnFrom_.push_back(rotation);
 }
 
-void MoverSystem::Flush(const engine::Frame& f) {
+void MoverSystem::Flush(const engine::Frame&) {
   if (quiet_.empty()) return;
-  // Each mover's own values are its alone, so placing all and then turning all is placing and turning each.
-  turnTo_.clear();
-  turnFrom_.clear();
-  const float blend = std::min(1.0f, PathMover::kTurnRate * f.dt);
-  for (const Quiet& q : quiet_) {
-    q.transform->SetPosition(q.position);
-    if (!q.look) continue;
-    const engine::Vec3 current = q.transform->Forward();
-    turnTo_.push_back(current + (q.forward - current) * blend);
-    turnFrom_.push_back(q.transform->Rotation());
-  }
+  // Each mover's own values are its alone, so turning all and then placing all is placing and turning each.
   turned_.resize(turnTo_.size());
   engine::LookRotationsUp(turnTo_.data(), turnFrom_.data(), turned_.data(), turnTo_.size());
   std::size_t k = 0;
   for (const Quiet& q : quiet_) {
-    if (q.look) q.transform->SetRotation(turned_[k++]);
+    if (q.look) {
+      q.transform->SetPlacement(q.position, turned_[k++]);
+    } else {
+      q.transform->SetPosition(q.position);
+    }
   }
   quiet_.clear();
+  turnTo_.clear();
+  turnFrom_.clear();
 }
 
 }  // namespace railshot

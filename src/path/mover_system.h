@@ -56,8 +56,7 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   struct Quiet {
     engine::Transform* transform;
     engine::Vec3 position;
-    engine::Vec3 forward;
-    bool look;
+    bool look;  // turns too: its blended facing and current rotation wait in turnTo_ and turnFrom_
   };
   std::vector<Entry>::iterator Find(uint64_t order);
   /// Steps one mover, or holds back the rest of its step when it is quiet.
@@ -68,8 +67,8 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   engine::World& world_;
   std::vector<Entry> entries_;
   std::vector<Quiet> quiet_;
-  std::vector<engine::Vec3> turnTo_;  // per held-back turning mover: the blended facing
-  std::vector<engine::Quat> turnFrom_;
+  std::vector<engine::Vec3> turnTo_;    // per held-back turning mover: the blended facing
+  std::vector<engine::Quat> turnFrom_;  // and its rotation before the turn
   std::vector<engine::Quat> turned_;
   std::size_t next_ = 0;  // during a pass: the index of the next entry to step
   bool running_ = false;

@@ -130,6 +130,10 @@ Path::Place Path::Locate(int segment, float d) const {
   // Only forward from the current piece: a frame costs the pieces passed since the last one.
   // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
   int k = std::clamp(segment, 0, last);
+  // A frame almost always ends in the current piece or the next: those two steps are taken without a
+  // branch to guess, the same steps the search below would take.
+  k += static_cast<int>(k < last && !(segments[k].distance > d));
+  k += static_cast<int>(k < last && !(segments[k].distance > d));
   while (k < last && !(segments[k].distance > d)) ++k;
   place.segment = k - 1;
   const Segment& from = segments[k - 1];

@@ -107,6 +107,18 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   SetRotation(q);
 }
 
+void Transform::SetPlacement(Vec3 p, Quat q) {
+  if (parent_) {
+    SetPositionAndRotation(p, q);
+    return;
+  }
+  // A rotation change marks everything a position change would, so one pass does for both.
+  localPosition_ = p;
+  localRotation_ = q;
+  localDirty_ = true;
+  MarkRotationDirty();
+}
+
 void Transform::SetForward(Vec3 direction) { SetRotation(LookRotationUp(direction, Rotation())); }
 
 void Transform::LookAt(Vec3 point, Vec3 up) { SetRotation(LookRotation(point - Position(), up, Rotation())); }

@@ -56,6 +56,8 @@ class Transform {
   Quat Rotation() const;
   void SetRotation(Quat q);
   void SetPositionAndRotation(Vec3 p, Quat q);
+  /// The same placement as SetPositionAndRotation, with one marking pass over the subtree on a root.
+  void SetPlacement(Vec3 p, Quat q);
   Vec3 EulerAngles() const { return ToEuler(Rotation()); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
   /// World scale, ignoring the skew that rotated non-uniform parents would add.

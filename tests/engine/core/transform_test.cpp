@@ -65,6 +65,38 @@ TEST(Transform, SettingWorldValuesWritesTheLocalOnesThatYieldThem) {
   EXPECT_TRUE(ApproxEqual(child.transform().LocalEulerAngles(), {0, 270, 0}));
 }
 
+TEST(Transform, PlacingInOneCallMatchesPositionThenRotationAndRefreshesWarmDescendants) {
+  // On a root (one marking pass) and on a child (the parent's space): the same local values as the two
+  // calls, and every descendant whose world values were read before sees the new placement.
+  for (bool onRoot : {true, false}) {
+    SCOPED_TRACE(onRoot ? "root" : "child");
+    test::TestWorld w;
+    auto& top = w->CreateObject("Top");
+    top.transform().SetLocalPosition({2, 0, 1});
+    top.transform().SetLocalRotation(Euler(0, 30, 0));
+    auto& a = onRoot ? w->CreateObject("A") : w->CreateObject("A", &top.transform());
+    auto& b = onRoot ? w->CreateObject("B") : w->CreateObject("B", &top.transform());
+    std::vector<const engine::Transform*> grandkids;
+    for (auto* o : {&a, &b}) {
+      auto& kid = w->CreateObject("Kid", &o->transform());
+      kid.transform().SetLocalPosition({0, 1, 2});
+      auto& grandkid = w->CreateObject("Grandkid", &kid.transform());
+      grandkid.transform().SetLocalPosition({1, 0, 0});
+      ExpectFresh(grandkid.transform());  // every cache clean before the move
+      grandkids.push_back(&grandkid.transform());
+    }
+    const Vec3 p{3, -1, 7};
+    const Quat q = Euler(10, 200, 5);
+    a.transform().SetPlacement(p, q);
+    b.transform().SetPositionAndRotation(p, q);
+    EXPECT_EQ(a.transform().LocalPosition(), b.transform().LocalPosition());
+    EXPECT_EQ(a.transform().LocalRotation(), b.transform().LocalRotation());
+    ExpectFresh(*grandkids[0]);
+    EXPECT_EQ(grandkids[0]->Position(), grandkids[1]->Position());
+    EXPECT_EQ(grandkids[0]->Rotation(), grandkids[1]->Rotation());
+  }
+}
+
 TEST(Transform, ReparentingKeepsWorldPlacementOrLocalValues) {
   for (bool keepWorld : {true, false}) {
     SCOPED_TRACE(keepWorld ? "keep world" : "keep local");
