@@ -60,8 +60,8 @@ void AimIK::Solve() {
   }
   const Vec3 goal = targetTransform ? targetTransform->Position() : target;
 
-  std::vector<Quat> found;
-  found.reserve(bones.size());
+  std::vector<Quat>& found = found_;
+  found.clear();
   for (const Ref<Transform>& b : bones) found.push_back(b->LocalRotation());
 
   for (int pass = 0; pass < iterations; ++pass) {

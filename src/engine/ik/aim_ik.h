@@ -51,6 +51,10 @@ class AimIK : public IkSolver {
 
  protected:
   void Solve() override;
+
+ private:
+  // The bones' rotations as found, kept between frames so that a steady solve does not allocate.
+  std::vector<Quat> found_;
 };
 
 }  // namespace engine
