@@ -52,6 +52,8 @@ Transform* AimIK::AimedTransform() const {
   return bones.empty() ? nullptr : bones.back().Get();
 }
 
+void AimIK::Awake() { found_.reserve(bones.size()); }
+
 void AimIK::Solve() {
   Transform* aim = AimedTransform();
   if (!aim || weight <= 0 || Normalize(axis) == kZero) return;
