@@ -542,6 +542,59 @@ TEST(SimStats, TheLastLineOfStandardOutputHoldsTheRunsFigures) {
   }
 }
 
+// Under the address sanitizer every routine frame is its own allocation and malloc is counted too, so that
+// build cannot show a steady frame at zero.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A shipped level waiting at its start screen runs its figures, animators, IK and trails every frame:
+// once the level is loaded none of that may allocate, with the trace written or not.
+TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
+  for (const char* level : {"level1", "level2"}) {
+    for (const bool traced : {false, true}) {
+      SCOPED_TRACE(std::string(level) + (traced ? " with the trace" : " without the trace"));
+      TempFolder run;
+      std::vector<std::string> args = {"sim",
+                                       level,
+                                       "--assets",
+                                       test::AssetsDir(),
+                                       "--frames",
+                                       "300",
+                                       "--stats",
+                                       "--prefs",
+                                       run / "prefs.json",
+                                       "--settings",
+                                       run / "settings.json",
+                                       "--analytics",
+                                       run / "analytics.jsonl"};
+      if (traced) args.insert(args.end(), {"--trace", run / "trace.jsonl", "--watch", "time.scale"});
+      std::string out, err;
+      ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
+      const engine::Json stats = LastLine(out);
+      ASSERT_TRUE(stats.is_object()) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+      const engine::Json& steady = stats["steady_allocs_per_frame"];
+      // Only the loading frame is left out: every other frame is a steady one.
+      ASSERT_TRUE(steady["max"].is_number()) << stats.dump();
+      if (!kSanitized) {
+        EXPECT_EQ(steady["max"].get<uint64_t>(), 0u) << stats.dump();
+      }
+      EXPECT_GT(stats["allocs_per_frame"]["max"].get<uint64_t>(), 0u);
+      if (traced) {
+        EXPECT_FALSE(test::ReadBytes(run / "trace.jsonl").empty());
+      }
+    }
+  }
+}
+
 TEST(SimStats, WithoutTheOptionNothingIsAddedAndARefusedRunStillEndsWithTheFigures) {
   std::string out;
   ASSERT_EQ(RunCli(SimArgs({"--frames", "3"}), &out), 0) << out;

@@ -81,6 +81,8 @@ class ClipBinding {
   void Apply(float time) const;
   /// Adds the objects whose transforms its tracks drive, those still there and not yet in `out`.
   void AppendTransforms(std::vector<Ref<Transform>>& out) const;
+  /// How many transforms its tracks drive (those removed since included): the most AppendTransforms adds.
+  std::size_t TransformCount() const { return transforms_.size(); }
 
  private:
   struct TransformTarget {

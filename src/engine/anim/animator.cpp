@@ -196,9 +196,18 @@ void Animator::Rebind() {
   const AnimatorController* ctl = Controller();
   if (!ctl) return;
   bindings_.resize(ctl->States().size());
+  std::size_t driven = 0;
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     if (const AnimationClip* clip = ctl->States()[i].clip.get()) bindings_[i].Bind(*clip, gameObject());
+    driven += bindings_[i].TransformCount();
   }
+  // A fade moves at most every bone some state drives: with room for all of them now, the first fades of a
+  // level do not allocate in the middle of play.
+  bones_.reserve(driven);
+  snapshot_.reserve(driven);
+  fromPose_.reserve(driven);
+  toPose_.reserve(driven);
+  triggers_.reserve(ctl->Triggers().size());
 }
 
 void Animator::SetOverrides(AssetRef<AnimatorOverride> set) {

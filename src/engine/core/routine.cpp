@@ -80,9 +80,18 @@ void WaitFor::await_suspend(Routine::Handle h) const {
 }
 
 Scheduler::Scheduler() {
-  due_.reserve(64);
-  keep_.reserve(64);
-  nextFrame_.reserve(64);
+  // Room for a busy level's routines from the start, so that the first encounter to run many at once does
+  // not grow these lists in the middle of play.
+  constexpr std::size_t kRoom = 256;
+  slots_.reserve(kRoom);
+  free_.reserve(kRoom);
+  due_.reserve(kRoom);
+  keep_.reserve(kRoom);
+  nextFrame_.reserve(kRoom);
+  endOfFrame_.reserve(kRoom);
+  endOfFrameRun_.reserve(kRoom);
+  gameWaits_.reserve(kRoom);
+  realWaits_.reserve(kRoom);
 }
 
 Scheduler::~Scheduler() {

@@ -52,6 +52,8 @@ Transform* AimIK::AimedTransform() const {
   return bones.empty() ? nullptr : bones.back().Get();
 }
 
+void AimIK::Awake() { found_.reserve(bones.size()); }
+
 void AimIK::Solve() {
   Transform* aim = AimedTransform();
   if (!aim || weight <= 0 || Normalize(axis) == kZero) return;
@@ -60,8 +62,8 @@ void AimIK::Solve() {
   }
   const Vec3 goal = targetTransform ? targetTransform->Position() : target;
 
-  std::vector<Quat> found;
-  found.reserve(bones.size());
+  std::vector<Quat>& found = found_;
+  found.clear();
   for (const Ref<Transform>& b : bones) found.push_back(b->LocalRotation());
 
   for (int pass = 0; pass < iterations; ++pass) {

@@ -49,8 +49,15 @@ class AimIK : public IkSolver {
   /// Passes over the chain; more converge better when the aim transform sits off the bones.
   int iterations = 3;
 
+  /// Takes room for the chain's found rotations, so that the first solve in play does not allocate.
+  void Awake() override;
+
  protected:
   void Solve() override;
+
+ private:
+  // The bones' rotations as found, kept between frames so that a steady solve does not allocate.
+  std::vector<Quat> found_;
 };
 
 }  // namespace engine

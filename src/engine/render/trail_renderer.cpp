@@ -2,6 +2,9 @@
 // Facing the camera and batching the ribbons are the draw list's; the GL renderer draws them.
 #include "engine/render/trail_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -36,7 +39,13 @@ void TrailRenderer::Declare(TypeBuilder<TrailRenderer>& t) {
       .RS_OP(Clear);
 }
 
-void TrailRenderer::OnEnable() { Clear(); }
+void TrailRenderer::OnEnable() {
+  Clear();
+  // Room for a whole trail at 60 frames a second with time running at a quarter of its speed, taken when the
+  // trail appears so that it does not grow frame by frame while it follows its object.
+  const auto expected = static_cast<std::size_t>(std::ceil(static_cast<double>(time) * 60.0 * 4.0)) + 2;
+  points_.reserve(std::min<std::size_t>(expected, 1024));
+}
 
 void TrailRenderer::Clear() {
   points_.clear();

@@ -102,16 +102,17 @@ RectPlacement Rect::PlaceIn(const GameObject& object, const RectPlacement& paren
 }
 
 RectPlacement Rect::PlacementOf(const GameObject& object) {
-  std::vector<const GameObject*> chain;
-  for (const Transform* t = &object.transform(); t; t = t->Parent()) {
-    chain.push_back(&t->gameObject());
-    if (t->gameObject().GetComponent<Canvas>()) break;
+  // Laid out from the canvas (or the root) inwards; the chain up to it is walked by recursion rather than
+  // gathered in a list, so that placing an element each frame allocates nothing.
+  const Transform& t = object.transform();
+  RectPlacement outer;
+  if (object.GetComponent<Canvas>() || !t.Parent()) {
+    // Outside any canvas an element is laid out on the bare screen at reference scale 1.
+    outer.box.max = object.world().window().Size();
+  } else {
+    outer = PlacementOf(t.Parent()->gameObject());
   }
-  // Outside any canvas an element is laid out on the bare screen at reference scale 1.
-  RectPlacement place;
-  place.box.max = object.world().window().Size();
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) place = PlaceIn(**it, place);
-  return place;
+  return PlaceIn(object, outer);
 }
 
 ScreenBox Rect::AreaOf(const GameObject& object) { return PlacementOf(object).box; }
