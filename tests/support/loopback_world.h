@@ -43,40 +43,13 @@ inline void RegisterTestClips() {
 }
 
 /// A world rendering its sound into memory, a frame's real time of samples per frame.
-class LoopbackWorld {
+class LoopbackWorld : public TestWorld {
  public:
-  explicit LoopbackWorld(double dt = 1.0 / 60.0, uint64_t seed = 0) {
-    // No device is opened, but OpenAL probes its drivers on start-up: keep it quiet and the same everywhere.
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    RegisterTestClips();
-    std::string error;
-    std::unique_ptr<engine::OpenAlAudio> audio = engine::OpenAlAudio::OpenLoopback(error);
-    EXPECT_NE(audio, nullptr) << error;
-    audio_ = audio.get();
-    engine::WorldConfig config;
-    config.assetsDir = AssetsDir();
-    config.clock = std::make_unique<engine::FixedClock>(dt);
-    config.seed = seed;
-    config.services.audio = std::move(audio);
-    world_ = engine::CreateWorld(std::move(config));
+  explicit LoopbackWorld(double dt = 1.0 / 60.0, uint64_t seed = 0) : TestWorld(LoopbackConfig(seed), dt) {
+    audio_ = dynamic_cast<engine::OpenAlAudio*>(&world().audio());
   }
 
-  engine::World& world() { return *world_; }
-  engine::World* operator->() { return world_.get(); }
   engine::OpenAlAudio& audio() { return *audio_; }
-  void Step(int n = 1) {
-    for (int i = 0; i < n; ++i) world_->RunFrame();
-  }
-  bool Load(const std::string& file) {
-    world_->LoadScene(file);
-    world_->RunFrame();
-    return !world_->Failed();
-  }
-  std::string Errors() const {
-    std::string s;
-    for (const auto& e : world_->LoadErrors()) s += e.ToString() + "\n";
-    return s;
-  }
   /// The interleaved samples rendered since the last call.
   std::vector<int16_t> Take() {
     const std::vector<int16_t>& all = audio_->Rendered();
@@ -86,11 +59,22 @@ class LoopbackWorld {
   }
   /// A clip of the world's bank.
   std::shared_ptr<const engine::SoundClip> Clip(const std::string& name) {
-    return engine::ClipBank::Of(*world_).Get(name);
+    return engine::ClipBank::Of(world()).Get(name);
   }
 
  private:
-  std::unique_ptr<engine::World> world_;
+  static engine::WorldConfig LoopbackConfig(uint64_t seed) {
+    // No device is opened, but OpenAL probes its drivers on start-up: keep it quiet and the same everywhere.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    RegisterTestClips();
+    std::string error;
+    std::unique_ptr<engine::OpenAlAudio> audio = engine::OpenAlAudio::OpenLoopback(error);
+    EXPECT_NE(audio, nullptr) << error;
+    engine::WorldConfig config = Config(AssetsDir(), seed);
+    config.services.audio = std::move(audio);
+    return config;
+  }
+
   engine::OpenAlAudio* audio_ = nullptr;
   std::size_t taken_ = 0;
 };

@@ -23,15 +23,8 @@ inline std::string AssetsDir() { return std::string(RAILSHOT_ASSETS_DIR); }
 /// A world on the headless platform with a fixed real delta per frame.
 class TestWorld {
  public:
-  explicit TestWorld(double dt = 1.0 / 60.0, std::string assetsDir = AssetsDir(), uint64_t seed = 0) {
-    engine::WorldConfig config;
-    config.assetsDir = std::move(assetsDir);
-    auto clock = std::make_unique<engine::FixedClock>(dt);
-    clock_ = clock.get();
-    config.clock = std::move(clock);
-    config.seed = seed;
-    world_ = engine::CreateWorld(std::move(config));
-  }
+  explicit TestWorld(double dt = 1.0 / 60.0, std::string assetsDir = AssetsDir(), uint64_t seed = 0)
+      : TestWorld(Config(std::move(assetsDir), seed), dt) {}
 
   engine::World& world() { return *world_; }
   engine::World* operator->() { return world_.get(); }
@@ -59,6 +52,22 @@ class TestWorld {
     engine::GameObject* o = world_->Find(path);
     EXPECT_NE(o, nullptr) << "no object at " << path;
     return *o;
+  }
+
+ protected:
+  /// The settings of a world on the given assets and seed; the clock is the constructor's.
+  static engine::WorldConfig Config(std::string assetsDir, uint64_t seed) {
+    engine::WorldConfig config;
+    config.assetsDir = std::move(assetsDir);
+    config.seed = seed;
+    return config;
+  }
+  /// A world made from `config` (services such as the sound device included) with a fixed real delta.
+  TestWorld(engine::WorldConfig config, double dt) {
+    auto clock = std::make_unique<engine::FixedClock>(dt);
+    clock_ = clock.get();
+    config.clock = std::move(clock);
+    world_ = engine::CreateWorld(std::move(config));
   }
 
  private:
