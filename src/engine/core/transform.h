@@ -57,7 +57,18 @@ class Transform {
   void SetRotation(Quat q);
   void SetPositionAndRotation(Vec3 p, Quat q);
   /// The same placement as SetPositionAndRotation, with one marking pass over the subtree on a root.
-  void SetPlacement(Vec3 p, Quat q);
+  void SetPlacement(Vec3 p, Quat q) {
+    if (parent_ || !children_.empty()) {
+      SetPlacementSlow(p, q);
+      return;
+    }
+    // A root without children, as most moving things are: nothing else to mark.
+    localPosition_ = p;
+    localRotation_ = q;
+    localDirty_ = true;
+    rotationDirty_ = true;
+    matrixDirty_ = true;
+  }
   Vec3 EulerAngles() const { return ToEuler(Rotation()); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
   /// World scale, ignoring the skew that rotated non-uniform parents would add.
@@ -90,26 +101,29 @@ class Transform {
   void MarkMatrixDirty();
   /// World rotations and matrices of this transform and its subtree are stale (a rotation changed).
   void MarkRotationDirty();
+  void SetPlacementSlow(Vec3 p, Quat q);
   const Mat4& LocalMatrix() const;
   void Attach(Transform* parent, int index = -1);
   void Detach();
 
-  GameObject* object_;
+  // What placing a root every frame touches comes first, together: the parent, the local values, the
+  // flags and the children list fill about one cache line; the caches of matrices follow.
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   Vec3 localPosition_{0, 0, 0};
-  Quat localRotation_ = glm::identity<Quat>();
-  Vec3 localScale_{1, 1, 1};
   // Each cache has its own flag, so reading one value never computes another. A flag set on a transform
   // is set on its whole subtree too (so marking can stop at a stale transform), and reading a child's
   // value reads its parent's first. A root's world position and rotation are its local ones; its world
   // matrix is its local matrix.
-  mutable Mat4 local_{1};
-  mutable Mat4 world_{1};
-  mutable Quat worldRotation_ = glm::identity<Quat>();
   mutable bool localDirty_ = true;
   mutable bool matrixDirty_ = true;
   mutable bool rotationDirty_ = true;
+  Quat localRotation_ = glm::identity<Quat>();
+  std::vector<Transform*> children_;
+  GameObject* object_;
+  Vec3 localScale_{1, 1, 1};
+  mutable Mat4 local_{1};
+  mutable Mat4 world_{1};
+  mutable Quat worldRotation_ = glm::identity<Quat>();
 };
 
 }  // namespace engine
