@@ -106,11 +106,14 @@ void MoverSystem::Compact() {
 
 void MoverSystem::Update(const engine::Frame& f) {
   Compact();
-  // Room for every mover to wait at once: a steady frame allocates nothing.
-  quiet_.reserve(members_.size());
-  goals_.reserve(members_.size());
-  from_.reserve(members_.size());
-  turned_.reserve(members_.size());
+  // Room for every mover to wait at once, kept from frame to frame: a steady frame allocates nothing.
+  if (quiet_.size() < members_.size()) {
+    quiet_.resize(members_.size());
+    goals_.resize(members_.size());
+    from_.resize(members_.size());
+    turned_.resize(members_.size());
+  }
+  const float turn = std::min(1.0f, PathMover::kTurnRate * f.dt);
   running_ = true;
   next_ = 0;
   while (next_ < states_.size()) {
@@ -118,10 +121,45 @@ void MoverSystem::Update(const engine::Frame& f) {
     // The movers' objects and their places on fine polylines are scattered over far more memory than the
     // caches hold: asking for a later mover's while this one steps hides most of the wait.
     if (i + kLookAhead < states_.size()) Prefetch(i + kLookAhead);
+    MoverState& s = states_[i];
     // An emptied place is not moving.
-    if (states_[i].moving) Step(f, i);
+    if (!s.moving) continue;
+    const Member& m = members_[i];
+    engine::Transform& t = *m.transform;
+    // A child's placement reads its parent's, which may be held back; a listener may look at anything; a
+    // removed path is the mover's to report. The mover is copied out: its events may add or remove
+    // movers and move the arrays.
+    PathMover& mover = *m.mover;
+    if (m.shared || !s.pathLife || !s.pathLife->alive || t.Parent() || !mover.OnMoving.Empty()) {
+      Flush(turn);
+      mover.Advance(f, t);
+      continue;
+    }
+    Accelerate(s, f.dt);
+    const Path& path = *s.path;
+    const float total = path.TotalDistance();
+    const float d = engine::Clamp(s.distance, 0.0f, total);
+    const Path::Place place = path.Locate(s.segment, d);
+    if (place.id != s.curPoint || d == total) {
+      // The point change or the end is heard with every earlier mover in place; the query asks again.
+      Flush(turn);
+      mover.FinishStep(f, t);
+      continue;
+    }
+    // What the query would have written, with nothing to raise.
+    if (place.segment >= 0) s.segment = place.segment;
+    s.distanceToNextPoint = place.distanceToNextPoint;
+    // Movers that joined during the pass may outnumber the room.
+    if (held_ == quiet_.size()) Flush(turn);
+    quiet_[held_++] = {&t, place.position, s.look};
+    if (!s.look) continue;
+    // Nothing turns this transform before the flush, so its rotation can be read now, while it is at
+    // hand. A root's rotation is its local one.
+    goals_[turns_] = place.forward;
+    from_[turns_] = t.LocalRotation();
+    ++turns_;
   }
-  Flush(f);
+  Flush(turn);
   running_ = false;
   Compact();
 }
@@ -138,58 +176,21 @@ void MoverSystem::Prefetch(std::size_t i) const {
   if (at + 2 < segments.size()) __builtin_prefetch(segments.data() + at + 2);
 }
 
-void MoverSystem::Step(const engine::Frame& f, std::size_t i) {
-  const Member& m = members_[i];
-  MoverState& s = states_[i];
-  engine::Transform& t = *m.transform;
-  // A child's placement reads its parent's, which may be held back; a listener may look at anything; a
-  // removed path is the mover's to report.
-  if (m.shared || !s.pathLife || !s.pathLife->alive || t.Parent() || m.mover->OnMoving.Count() != 0) {
-    Flush(f);
-    // Copied: the step's events may add or remove movers and move the arrays.
-    PathMover& mover = *m.mover;
-    mover.Advance(f, t);
-    return;
-  }
-  Accelerate(s, f.dt);
-  const Path& path = *s.path;
-  const float d = engine::Clamp(s.distance, 0.0f, path.TotalDistance());
-  const Path::Place place = path.Locate(s.segment, d);
-  if (place.id != s.curPoint || d == path.TotalDistance()) {
-    // The point change or the end is heard with every earlier mover in place; the query asks again.
-    Flush(f);
-    PathMover& mover = *m.mover;
-    mover.FinishStep(f, t);
-    return;
-  }
-  // What the query would have written, with nothing to raise.
-  if (place.segment >= 0) s.segment = place.segment;
-  s.distanceToNextPoint = place.distanceToNextPoint;
-  quiet_.push_back({&t, place.position, s.look});
-  if (!s.look) return;
-  // Nothing turns this transform before the flush, so its rotation can be read now, while it is at hand.
-  // A root's rotation is its local one.
-  goals_.push_back(place.forward);
-  from_.push_back(t.LocalRotation());
-}
-
-void MoverSystem::Flush(const engine::Frame& f) {
-  if (quiet_.empty()) return;
+void MoverSystem::Flush(float turn) {
+  if (held_ == 0) return;
   // Each mover's own values are its alone, so turning all and then placing all is placing and turning each.
-  turned_.resize(goals_.size());
-  engine::TurnsTowardsUp(from_.data(), goals_.data(), std::min(1.0f, PathMover::kTurnRate * f.dt),
-                         turned_.data(), goals_.size());
+  engine::TurnsTowardsUp(from_.data(), goals_.data(), turn, turned_.data(), turns_);
   std::size_t k = 0;
-  for (const Quiet& q : quiet_) {
+  for (std::size_t j = 0; j < held_; ++j) {
+    const Quiet& q = quiet_[j];
     if (q.look) {
       q.transform->SetPlacement(q.position, turned_[k++]);
     } else {
       q.transform->SetPosition(q.position);
     }
   }
-  quiet_.clear();
-  goals_.clear();
-  from_.clear();
+  held_ = 0;
+  turns_ = 0;
 }
 
 }  // namespace railshot

@@ -91,20 +91,23 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   /// Asks the caches for what stepping member `i` will read.
   void Prefetch(std::size_t i) const;
   static constexpr std::size_t kLookAhead = 8;
-  /// Steps member `i`, or holds back the rest of its step when it is quiet.
-  void Step(const engine::Frame& f, std::size_t i);
-  /// Places and turns every held-back mover, in order; before anything can look at them.
-  void Flush(const engine::Frame& f);
+  /// Places and turns every held-back mover, in order, turning each fraction `turn` of the way; before
+  /// anything can look at them.
+  void Flush(float turn);
 
   engine::World& world_;
   // Side by side, one entry per taking part mover, sorted by creation order; the places of movers that
   // left (a null mover, not moving) stay until the next compaction.
   std::vector<Member> members_;
   std::vector<MoverState> states_;
+  // The held-back movers (the first held_ of quiet_), and of those that turn (the first turns_ of goals_
+  // and from_) the path's direction and the rotation before the turn. Sized for every mover at once.
   std::vector<Quiet> quiet_;
-  std::vector<engine::Vec3> goals_;  // per held-back turning mover: the path's direction
-  std::vector<engine::Quat> from_;   // and its rotation before the turn
+  std::vector<engine::Vec3> goals_;
+  std::vector<engine::Quat> from_;
   std::vector<engine::Quat> turned_;
+  std::size_t held_ = 0;
+  std::size_t turns_ = 0;
   std::vector<PathMover*> onObject_;  // a joining mover's neighbours on its object, kept for its room
   std::size_t removed_ = 0;           // emptied places
   std::size_t next_ = 0;              // during a pass: the index of the next entry to step

@@ -316,3 +316,58 @@ TEST_F(MoverSystemTest, EnemyMoversAreSteppedByTheSameSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaves or rejoins the system from inside a step, before the pass reaches the other movers.
+struct Toggler {
+  std::vector<PathMover*> off;
+  std::vector<PathMover*> on;
+  void Moved() {
+    for (PathMover* m : off) m->SetEnabled(false);
+    for (PathMover* m : on) m->SetEnabled(true);
+    off.clear();
+    on.clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(MoverSystemTest, ValuesOutlastLeavingAndManyLeavingAtOnceKeepTheRestInOrder) {
+  // Quiet movers (nobody listens to them) are stepped from the system's arrays; the first one is heard.
+  PathMover& first = AddMover("First");
+  std::vector<PathMover*> movers;
+  for (int i = 0; i < 40; ++i) movers.push_back(&AddMover("M"));
+  w_.Step(3);
+  for (PathMover* m : movers) ASSERT_NEAR(m->Distance(), 0.3f, 1e-5f);
+
+  // Every other one leaves in one frame; the others step on, and the ones that left keep their values.
+  for (std::size_t i = 0; i < movers.size(); i += 2) movers[i]->SetEnabled(false);
+  w_.Step(2);
+  EXPECT_EQ(System().Count(), 21u);
+  for (std::size_t i = 0; i < movers.size(); ++i) {
+    EXPECT_NEAR(movers[i]->Distance(), i % 2 == 0 ? 0.3f : 0.5f, 1e-5f) << i;
+    EXPECT_EQ(movers[i]->Moving(), true);
+  }
+  // Values set while out are the ones taken back in.
+  movers[0]->SetDistance(7);
+  movers[0]->SetEnabled(true);
+  w_.Step(1);
+  EXPECT_NEAR(movers[0]->Distance(), 7.1f, 1e-5f);
+
+  // Out and back in during one pass, before its turn: it steps once in that pass, from its own values.
+  Toggler toggler;
+  first.OnMoving.Subscribe<&Toggler::Moved>(&toggler);
+  const float before = movers[1]->Distance();
+  toggler.off = {movers[1]};
+  toggler.on = {movers[1]};
+  w_.Step(1);
+  EXPECT_NEAR(movers[1]->Distance(), before + 0.1f, 1e-5f);
+  EXPECT_EQ(System().Count(), 22u);
+  first.OnMoving.Unsubscribe<&Toggler::Moved>(&toggler);
+
+  // A world's end takes every mover out.
+  for (PathMover* m : movers) w_->Destroy(&m->gameObject());
+  w_.Step(1);
+  EXPECT_EQ(System().Count(), 1u);
+}
