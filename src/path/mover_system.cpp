@@ -117,51 +117,84 @@ void MoverSystem::Update(const engine::Frame& f) {
   running_ = true;
   next_ = 0;
   while (next_ < states_.size()) {
+    const Stop stop = QuietRun(f.dt);
+    if (stop == Stop::kEnd) break;
+    // Every mover before this one is placed before anything else happens.
+    Flush(turn);
+    if (stop == Stop::kFull) continue;
+    // The mover is copied out: its events may add or remove movers and move the arrays.
     const std::size_t i = next_++;
+    PathMover& mover = *members_[i].mover;
+    engine::Transform& t = *members_[i].transform;
+    if (stop == Stop::kHeard) {
+      // The point change or the end: the query asks again, and raises what it finds.
+      mover.FinishStep(f, t);
+    } else {
+      mover.Advance(f, t);
+    }
+  }
+  Flush(turn);
+  running_ = false;
+  Compact();
+}
+
+MoverSystem::Stop MoverSystem::QuietRun(float dt) {
+  // Nothing here calls out, so the arrays stay where they are for the whole run.
+  MoverState* const states = states_.data();
+  const Member* const members = members_.data();
+  const std::size_t n = states_.size();
+  Quiet* const quiet = quiet_.data();
+  const std::size_t room = quiet_.size();
+  engine::Vec3* const goals = goals_.data();
+  engine::Quat* const from = from_.data();
+  std::size_t held = held_;
+  std::size_t turns = turns_;
+  Stop stop = Stop::kEnd;
+  std::size_t i = next_;
+  for (; i < n; ++i) {
     // The movers' objects and their places on fine polylines are scattered over far more memory than the
     // caches hold: asking for a later mover's while this one steps hides most of the wait.
-    if (i + kLookAhead < states_.size()) Prefetch(i + kLookAhead);
-    MoverState& s = states_[i];
+    if (i + kLookAhead < n) Prefetch(i + kLookAhead);
+    MoverState& s = states[i];
     // An emptied place is not moving.
     if (!s.moving) continue;
-    const Member& m = members_[i];
-    engine::Transform& t = *m.transform;
+    const Member& m = members[i];
+    const engine::Transform& t = *m.transform;
     // A child's placement reads its parent's, which may be held back; a listener may look at anything; a
-    // removed path is the mover's to report. The mover is copied out: its events may add or remove
-    // movers and move the arrays.
-    PathMover& mover = *m.mover;
-    if (m.shared || !s.pathLife || !s.pathLife->alive || t.Parent() || !mover.OnMoving.Empty()) {
-      Flush(turn);
-      mover.Advance(f, t);
-      continue;
+    // removed path is the mover's to report.
+    if (m.shared || !s.pathLife || !s.pathLife->alive || t.Parent() || !m.mover->OnMoving.Empty()) {
+      stop = Stop::kLoud;
+      break;
     }
-    Accelerate(s, f.dt);
+    // Movers that joined during the pass may outnumber the room.
+    if (held == room) {
+      stop = Stop::kFull;
+      break;
+    }
+    Accelerate(s, dt);
     const Path& path = *s.path;
     const float total = path.TotalDistance();
     const float d = engine::Clamp(s.distance, 0.0f, total);
     const Path::Place place = path.Locate(s.segment, d);
     if (place.id != s.curPoint || d == total) {
-      // The point change or the end is heard with every earlier mover in place; the query asks again.
-      Flush(turn);
-      mover.FinishStep(f, t);
-      continue;
+      stop = Stop::kHeard;
+      break;
     }
     // What the query would have written, with nothing to raise.
     if (place.segment >= 0) s.segment = place.segment;
     s.distanceToNextPoint = place.distanceToNextPoint;
-    // Movers that joined during the pass may outnumber the room.
-    if (held_ == quiet_.size()) Flush(turn);
-    quiet_[held_++] = {&t, place.position, s.look};
+    quiet[held++] = {m.transform, place.position, s.look};
     if (!s.look) continue;
     // Nothing turns this transform before the flush, so its rotation can be read now, while it is at
     // hand. A root's rotation is its local one.
-    goals_[turns_] = place.forward;
-    from_[turns_] = t.LocalRotation();
-    ++turns_;
+    goals[turns] = place.forward;
+    from[turns] = t.LocalRotation();
+    ++turns;
   }
-  Flush(turn);
-  running_ = false;
-  Compact();
+  held_ = held;
+  turns_ = turns;
+  next_ = i;
+  return stop;
 }
 
 void MoverSystem::Prefetch(std::size_t i) const {

@@ -91,6 +91,13 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   /// Asks the caches for what stepping member `i` will read.
   void Prefetch(std::size_t i) const;
   static constexpr std::size_t kLookAhead = 8;
+  // Why a run of quiet steps ended: the last mover, a mover that must be heard before its step (a child, a
+  // shared object, a listener, a removed path), one whose step raises something (its acceleration done), or
+  // the room for held-back steps is full.
+  enum class Stop { kEnd, kLoud, kHeard, kFull };
+  /// Steps quiet movers from next_ on, holding back their placing and turning, until one that is not;
+  /// next_ is left at that one.
+  Stop QuietRun(float dt);
   /// Places and turns every held-back mover, in order, turning each fraction `turn` of the way; before
   /// anything can look at them.
   void Flush(float turn);
