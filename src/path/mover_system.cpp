@@ -152,9 +152,6 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
   Stop stop = Stop::kEnd;
   std::size_t i = next_;
   for (; i < n; ++i) {
-    // The movers' objects and their places on fine polylines are scattered over far more memory than the
-    // caches hold: asking for a later mover's while this one steps hides most of the wait.
-    if (i + kLookAhead < n) Prefetch(i + kLookAhead);
     MoverState& s = states[i];
     // An emptied place is not moving.
     if (!s.moving) continue;
@@ -195,18 +192,6 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
   turns_ = turns;
   next_ = i;
   return stop;
-}
-
-void MoverSystem::Prefetch(std::size_t i) const {
-  const MoverState& s = states_[i];
-  const Member& m = members_[i];
-  if (!m.mover || !s.path) return;
-  __builtin_prefetch(m.transform);
-  __builtin_prefetch(&m.mover->OnMoving);
-  const std::vector<Path::Segment>& segments = s.path->segments;
-  const auto at = static_cast<std::size_t>(std::max(s.segment, 0));
-  if (at < segments.size()) __builtin_prefetch(segments.data() + at);
-  if (at + 2 < segments.size()) __builtin_prefetch(segments.data() + at + 2);
 }
 
 void MoverSystem::Flush(float turn) {

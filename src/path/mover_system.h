@@ -88,9 +88,6 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   std::size_t IndexOf(uint64_t order) const;
   /// Closes up the places of movers that left.
   void Compact();
-  /// Asks the caches for what stepping member `i` will read.
-  void Prefetch(std::size_t i) const;
-  static constexpr std::size_t kLookAhead = 8;
   // Why a run of quiet steps ended: the last mover, a mover that must be heard before its step (a child, a
   // shared object, a listener, a removed path), one whose step raises something (its acceleration done), or
   // the room for held-back steps is full.
