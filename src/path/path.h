@@ -99,8 +99,11 @@ class Path : public engine::Component {
 inline Path::Place Path::Locate(int segment, float d) const {
   Place place;
   const int last = static_cast<int>(segments.size()) - 1;
-  place.position = segments[0].position;
-  if (last <= 0) return place;
+  if (last <= 0) {
+    // No pieces: the one sample there is, or nothing at all for a path that has no points.
+    if (last == 0) place.position = segments[0].position;
+    return place;
+  }
   // Only forward from the current piece: a frame costs the pieces passed since the last one.
   // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
   int k = std::clamp(segment, 0, last);
