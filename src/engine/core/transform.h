@@ -29,9 +29,12 @@ class Transform {
   Transform* Parent() const { return parent_; }
   /// Moves under `parent` (null: to the scene root), keeping either the world placement or the local values.
   void SetParent(Transform* parent, bool keepWorld = true);
-  const std::vector<Transform*>& Children() const { return children_; }
-  std::size_t ChildCount() const { return children_.size(); }
-  Transform* Child(std::size_t i) const { return children_[i]; }
+  const std::vector<Transform*>& Children() const {
+    if (goneChildren_) DropGoneChildren();
+    return children_;
+  }
+  std::size_t ChildCount() const { return children_.size() - goneChildren_; }
+  Transform* Child(std::size_t i) const { return Children()[i]; }
   /// Index among the parent's children (or among the scene's roots).
   int SiblingIndex() const;
   /// True when this is `other` or lies below it.
@@ -93,10 +96,19 @@ class Transform {
   const Mat4& LocalMatrix() const;
   void Attach(Transform* parent, int index = -1);
   void Detach();
+  /// Leaves the parent for a removal: this reads as detached at once, while the parent's list keeps a gap
+  /// until it is next read or the removal batch ends (DropGoneChildren), so that a batch taking many
+  /// children of one parent compacts its list once. Returns the parent when it gained its first gap.
+  Transform* DetachForRemoval();
+  /// Closes the gaps removals left in the list of children, keeping the others in order.
+  void DropGoneChildren() const;
 
   GameObject* object_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // Gaps are children that left for a removal (their parent is no longer this) and are still listed; they
+  // are closed before any read of the list, so the list is mutable to const readers.
+  mutable std::vector<Transform*> children_;
+  mutable std::size_t goneChildren_ = 0;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_ = glm::identity<Quat>();
   Vec3 localScale_{1, 1, 1};

@@ -296,10 +296,11 @@ void World::RemoveNow(GameObject* object) {
   for (std::size_t i = 0; i < subtree.size(); ++i) {
     for (Transform* child : subtree[i]->transform_.Children()) subtree.push_back(&child->gameObject());
   }
+  // Out of its parent's list (or the root list) at once for every reader, and out of its storage with the
+  // rest of the batch: one pass per list, however many of its members go.
   if (object->transform_.Parent()) {
-    object->transform_.Detach();
+    if (Transform* parent = object->transform_.DetachForRemoval()) parentsWithGaps_.push_back(parent);
   } else {
-    // Taken out of the root list with the rest of the batch (FreeRemoved): one pass, however many go.
     rootsStale_ = true;
   }
   for (GameObject* o : subtree) {
@@ -359,12 +360,17 @@ void World::StepRemovals() {
   FreeRemoved();
 }
 
+void World::DropRemovedRoots() const {
+  std::erase_if(roots_, [](const GameObject* r) { return !r->Alive(); });
+  rootsStale_ = false;
+}
+
 void World::FreeRemoved() {
   if (!listsDirty_) return;
-  if (rootsStale_) {
-    std::erase_if(roots_, [](const GameObject* r) { return !r->Alive(); });
-    rootsStale_ = false;
-  }
+  if (rootsStale_) DropRemovedRoots();
+  // Before the removed objects are freed: the gaps point at them.
+  for (const Transform* parent : parentsWithGaps_) parent->DropGoneChildren();
+  parentsWithGaps_.clear();
   auto gone = [](Component* c) { return c->destroyed_; };
   std::erase_if(updaters_, gone);
   std::erase_if(lateUpdaters_, gone);
