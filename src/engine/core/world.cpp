@@ -91,6 +91,8 @@ void World::StepLoadScene() {
   runTimeObjects_ = 0;
   // Whatever is left came from earlier scenes: only those objects can hold a run-time name of this one.
   carriedOver_ = objects_.size();
+  carried_.assign(objects_.size(), {});
+  for (std::size_t i = 0; i < objects_.size(); ++i) carried_[i] = objects_[i].get();
   currentIndex_ = index;
   currentName_ = name;
   trace_.Event("scene.load", [&](Json& j) {
@@ -113,19 +115,13 @@ GameObject& World::CreateHelperObject(std::string name) { return NewObject(std::
 std::string World::NextRunTimeName(std::string_view base, const Transform* parent) {
   // Within a scene the numbers alone keep run-time names apart, and file names never hold '#'; only an
   // object that outlived an earlier scene's load (kept, or made while that scene was going) can hold one.
-  // Without such objects no sibling can hold the name, and the search (a walk over every root or sibling)
-  // is skipped: building thousands of instances stays linear.
+  // So the search walks those objects alone, not every root or sibling: building thousands of instances
+  // stays linear, with or without objects kept from an earlier scene.
   auto taken = [&](const std::string& candidate) {
     if (carriedOver_ == 0) return false;
-    auto holds = [&](const GameObject& o) { return o.scene_ != sceneSerial_ && o.Name() == candidate; };
-    if (parent) {
-      for (const Transform* t : parent->Children()) {
-        if (holds(t->gameObject())) return true;
-      }
-      return false;
-    }
-    for (const GameObject* r : roots_) {
-      if (r->Alive() && holds(*r)) return true;
+    for (const Ref<GameObject>& kept : carried_) {
+      const GameObject* o = kept.Get();
+      if (o && o->transform_.Parent() == parent && o->Name() == candidate) return true;
     }
     return false;
   };

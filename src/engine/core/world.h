@@ -239,8 +239,9 @@ class World {
   std::vector<GameObject*> subtreeScratch_;        // RemoveNow's, kept so that removals allocate nothing
   std::vector<const Transform*> parentsWithGaps_;  // parents whose children the running removal batch took
   bool listsDirty_ = false;
-  mutable bool rootsStale_ = false;  // removed roots are still in roots_
-  std::size_t carriedOver_ = 0;      // live objects made before the current scene's load
+  mutable bool rootsStale_ = false;       // removed roots are still in roots_
+  std::size_t carriedOver_ = 0;           // live objects made before the current scene's load
+  std::vector<Ref<GameObject>> carried_;  // those objects, for NextRunTimeName
   uint64_t objectsMade_ = 0;
 
   SceneRequest request_;
