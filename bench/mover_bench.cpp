@@ -11,6 +11,7 @@
 #include "app/sim_runner.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/math/look_rotations.h"
 #include "engine/world/create_world.h"
 #include "path/control_point.h"
 #include "path/path.h"
@@ -69,16 +70,17 @@ void Movers(benchmark::State& state) {
   const float spread = 0.6f * path.TotalDistance();
   for (int i = 0; i < count; ++i) {
     auto& m = world.CreateObject("Mover").AddComponent<PathMover>();
-    m.path = &path;
-    m.lookDirection = true;
-    m._distance = spread * static_cast<float>(i) / static_cast<float>(count);
-    m._curSpeed = m.speed;
+    m.SetPath(path);
+    m.SetLookDirection(true);
+    m.SetDistance(spread * static_cast<float>(i) / static_cast<float>(count));
+    m.SetCurrentSpeed(m.TargetSpeed());
     m.StartMove();
     movers.push_back(&m);
   }
   for (int i = 0; i < 10; ++i) world.RunFrame();  // starts, settles every mover on its piece
   std::vector<Saved> saved;
-  for (const PathMover* m : movers) saved.push_back({m->_distance, m->curPoint, m->_curSegmentPoint});
+  for (const PathMover* m : movers)
+    saved.push_back({m->Distance(), m->CurControlPoint(), m->CurSegmentPoint()});
   // 5 units a second at 60 frames a second leaves 40% of the rail for this many frames and more.
   const int64_t framesPerLap = static_cast<int64_t>(0.35f * path.TotalDistance() / (5.0f / 60.0f));
 
@@ -89,15 +91,15 @@ void Movers(benchmark::State& state) {
     if (++frames % framesPerLap == 0) {
       state.PauseTiming();
       for (std::size_t i = 0; i < movers.size(); ++i) {
-        movers[i]->_distance = saved[i].distance;
-        movers[i]->curPoint = saved[i].point;
-        movers[i]->_curSegmentPoint = saved[i].segment;
+        movers[i]->SetDistance(saved[i].distance);
+        movers[i]->SetCurControlPoint(saved[i].point);
+        movers[i]->SetCurSegmentPoint(saved[i].segment);
       }
       state.ResumeTiming();
     }
   }
   for (const PathMover* m : movers) {
-    if (!m->moving) state.SkipWithError("a mover reached the end: the lap is too long");
+    if (!m->Moving()) state.SkipWithError("a mover reached the end: the lap is too long");
   }
   state.counters["allocs/frame"] = benchmark::Counter(
       static_cast<double>(bench::Allocations() - allocsBefore) / static_cast<double>(frames));
@@ -121,3 +123,24 @@ void BM_FrameMoversLookDirection(benchmark::State& state) { Movers(state); }
 BENCHMARK(BM_FrameMoversLookDirection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The turn alone, over arrays: what the pass spends turning 1,000 facings towards the path's direction.
+void BM_TurnsTowardsUp(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  std::vector<engine::Quat> current(n);
+  std::vector<Vec3> goal(n);
+  std::vector<engine::Quat> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float a = 0.01f * static_cast<float>(i);
+    current[i] =
+        engine::LookRotationUp({std::sin(a), 0.1f * std::cos(3 * a), std::cos(a)}, engine::kIdentity);
+    goal[i] =
+        engine::Normalize(Vec3{std::sin(a + 0.05f), 0.1f * std::cos(3 * a + 0.1f), std::cos(a + 0.05f)});
+  }
+  for (auto _ : state) {
+    engine::TurnsTowardsUp(current.data(), goal.data(), 1.0f / 6.0f, out.data(), n);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TurnsTowardsUp)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -1,9 +1,11 @@
-// Joining and leaving the movers' array while frames run, and the pass over it.
-// The step itself (speed, distance, the path's answer, placing and turning) is the mover's.
+// Joining and leaving the movers' arrays while frames run, and the pass over them. A quiet step is worked
+// here from the arrays alone; a step that raises something is the mover's own (path_mover.cpp).
 #include "path/mover_system.h"
 
 #include <algorithm>
 
+#include "engine/core/assert.h"
+#include "engine/core/ref.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/math/look_rotations.h"
@@ -25,109 +27,203 @@ MoverSystem::MoverSystem(engine::World& world) : world_(world) { world_.AddUpdat
 
 MoverSystem::~MoverSystem() { world_.RemoveUpdateSystem(this); }
 
-std::vector<MoverSystem::Entry>::iterator MoverSystem::Find(uint64_t order) {
-  return std::lower_bound(entries_.begin(), entries_.end(), order,
-                          [](const Entry& e, uint64_t o) { return e.order < o; });
+std::size_t MoverSystem::IndexOf(uint64_t order) const {
+  return static_cast<std::size_t>(std::lower_bound(members_.begin(), members_.end(), order,
+                                                   [](const Member& m, uint64_t o) { return m.order < o; }) -
+                                  members_.begin());
 }
 
 bool MoverSystem::Contains(const PathMover& mover) const {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), mover.CreationOrder(),
-                                   [](const Entry& e, uint64_t o) { return e.order < o; });
-  return it != entries_.end() && it->mover == &mover;
+  const std::size_t i = IndexOf(mover.CreationOrder());
+  return i < members_.size() && members_[i].mover == &mover;
 }
 
-void MoverSystem::Add(PathMover& mover) {
-  const auto it = Find(mover.CreationOrder());
-  if (it != entries_.end() && it->mover == &mover) return;
-  const std::size_t at = static_cast<std::size_t>(it - entries_.begin());
+MoverState& MoverSystem::StateOf(const PathMover& mover) {
+  const std::size_t i = IndexOf(mover.CreationOrder());
+  RS_ASSERT(i < members_.size() && members_[i].mover == &mover, "the mover does not take part");
+  return states_[i];
+}
+
+const MoverState& MoverSystem::StateOf(const PathMover& mover) const {
+  return const_cast<MoverSystem*>(this)->StateOf(mover);
+}
+
+void MoverSystem::Add(PathMover& mover, const MoverState& state) {
+  if (!running_) Compact();
+  const std::size_t at = IndexOf(mover.CreationOrder());
+  if (at < members_.size() && members_[at].mover == &mover) return;
   // Two movers on one object turn one transform, the second from where the first left it: neither may wait.
-  std::vector<PathMover*> onObject;
+  std::vector<PathMover*>& onObject = onObject_;
+  onObject.clear();
   mover.gameObject().GetComponents(onObject);
   const bool shared = onObject.size() > 1;
-  entries_.insert(it, Entry{mover.CreationOrder(), &mover, &mover.transform(), shared});
+  const Member member{mover.CreationOrder(), &mover, &mover.transform(), shared};
+  if (at < members_.size() && members_[at].order == mover.CreationOrder()) {
+    // It left during this pass and comes back: its place is still there.
+    members_[at] = member;
+    states_[at] = state;
+    --removed_;
+  } else {
+    const auto offset = static_cast<std::ptrdiff_t>(at);
+    members_.insert(members_.begin() + offset, member);
+    states_.insert(states_.begin() + offset, state);
+    // One placed before the pass's position has had its turn in this frame, as a hook list's would.
+    if (running_ && at < next_) ++next_;
+  }
   if (shared) {
     for (PathMover* other : onObject) {
-      const auto o = Find(other->CreationOrder());
-      if (o != entries_.end() && o->mover == other) o->shared = true;
+      const std::size_t o = IndexOf(other->CreationOrder());
+      if (o < members_.size() && members_[o].mover == other) members_[o].shared = true;
     }
   }
-  // One placed before the pass's position has had its turn in this frame, as a hook list's would.
-  if (running_ && at < next_) ++next_;
 }
 
-void MoverSystem::Remove(PathMover& mover) {
-  const auto it = Find(mover.CreationOrder());
-  if (it == entries_.end() || it->mover != &mover) return;
-  const std::size_t at = static_cast<std::size_t>(it - entries_.begin());
-  entries_.erase(it);
-  if (running_ && at < next_) --next_;
+MoverState MoverSystem::Remove(PathMover& mover) {
+  const std::size_t at = IndexOf(mover.CreationOrder());
+  RS_ASSERT(at < members_.size() && members_[at].mover == &mover, "the mover does not take part");
+  const MoverState state = states_[at];
+  // Its place is emptied and the arrays closed up later in one go, so that many leaving (a level's end)
+  // cost one pass, and a pass under way keeps its positions.
+  members_[at].mover = nullptr;
+  states_[at].moving = false;
+  ++removed_;
+  return state;
+}
+
+void MoverSystem::Compact() {
+  if (removed_ == 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (!members_[i].mover) continue;
+    members_[kept] = members_[i];
+    states_[kept] = states_[i];
+    ++kept;
+  }
+  members_.resize(kept);
+  states_.resize(kept);
+  removed_ = 0;
 }
 
 void MoverSystem::Update(const engine::Frame& f) {
-  // Room for every mover to wait at once: a steady frame allocates nothing.
-  quiet_.reserve(entries_.size());
-  turnTo_.reserve(entries_.size());
-  turnFrom_.reserve(entries_.size());
-  turned_.reserve(entries_.size());
+  Compact();
+  // Room for every mover to wait at once, kept from frame to frame: a steady frame allocates nothing.
+  if (quiet_.size() < members_.size()) {
+    quiet_.resize(members_.size());
+    goals_.resize(members_.size());
+    from_.resize(members_.size());
+    turned_.resize(members_.size());
+  }
+  const float turn = std::min(1.0f, PathMover::kTurnRate * f.dt);
   running_ = true;
   next_ = 0;
-  while (next_ < entries_.size()) {
-    // Copied: the step's events may add or remove movers and move the array.
-    const Entry e = entries_[next_++];
-    if (e.mover->moving) Step(f, e);
+  while (next_ < states_.size()) {
+    const Stop stop = QuietRun(f.dt);
+    if (stop == Stop::kEnd) break;
+    // Every mover before this one is placed before anything else happens.
+    Flush(turn);
+    if (stop == Stop::kFull) continue;
+    // The mover is copied out: its events may add or remove movers and move the arrays.
+    const std::size_t i = next_++;
+    PathMover& mover = *members_[i].mover;
+    engine::Transform& t = *members_[i].transform;
+    if (stop == Stop::kHeard) {
+      // The point change or the end: the query asks again, and raises what it finds.
+      mover.FinishStep(f, t);
+    } else {
+      mover.Advance(f, t);
+    }
   }
-  Flush(f);
+  Flush(turn);
   running_ = false;
+  Compact();
 }
 
-void MoverSystem::Step(const engine::Frame& f, const Entry& e) {
-  PathMover& m = *e.mover;
-  engine::Transform& t = *e.transform;
-  // A child's placement reads its parent's, which may be held back; a listener may look at anything.
-  if (e.shared || t.Parent() || m.OnMoving.Count() != 0) {
-    Flush(f);
-    m.Advance(f, t);
-    return;
+MoverSystem::Stop MoverSystem::QuietRun(float dt) {
+  // Nothing here calls out, so the arrays stay where they are for the whole run.
+  MoverState* const states = states_.data();
+  const Member* const members = members_.data();
+  const std::size_t n = states_.size();
+  Quiet* const quiet = quiet_.data();
+  const std::size_t room = quiet_.size();
+  engine::Vec3* const goals = goals_.data();
+  engine::Quat* const from = from_.data();
+  std::size_t held = held_;
+  std::size_t turns = turns_;
+  Stop stop = Stop::kEnd;
+  std::size_t i = next_;
+  for (; i < n; ++i) {
+    // The movers' objects and their places on fine polylines are scattered over far more memory than the
+    // caches hold: asking for a later mover's while this one steps hides most of the wait.
+    if (i + kLookAhead < n) Prefetch(i + kLookAhead);
+    MoverState& s = states[i];
+    // An emptied place is not moving.
+    if (!s.moving) continue;
+    const Member& m = members[i];
+    const engine::Transform& t = *m.transform;
+    // A child's placement reads its parent's, which may be held back; a listener may look at anything; a
+    // removed path is the mover's to report.
+    if (m.shared || !s.pathLife || !s.pathLife->alive || t.Parent() || !m.mover->OnMoving.Empty()) {
+      stop = Stop::kLoud;
+      break;
+    }
+    // Movers that joined during the pass may outnumber the room.
+    if (held == room) {
+      stop = Stop::kFull;
+      break;
+    }
+    Accelerate(s, dt);
+    const Path& path = *s.path;
+    const float total = path.TotalDistance();
+    const float d = engine::Clamp(s.distance, 0.0f, total);
+    const Path::Place place = path.Locate(s.segment, d);
+    if (place.id != s.curPoint || d == total) {
+      stop = Stop::kHeard;
+      break;
+    }
+    // What the query would have written, with nothing to raise.
+    if (place.segment >= 0) s.segment = place.segment;
+    s.distanceToNextPoint = place.distanceToNextPoint;
+    quiet[held++] = {m.transform, place.position, s.look};
+    if (!s.look) continue;
+    // Nothing turns this transform before the flush, so its rotation can be read now, while it is at
+    // hand. A root's rotation is its local one.
+    goals[turns] = place.forward;
+    from[turns] = t.LocalRotation();
+    ++turns;
   }
-  m.Accelerate(f);
-  const Path& path = *m.path;
-  const float d = engine::Clamp(m._distance, 0.0f, path.TotalDistance());
-  const Path::Place place = path.Locate(m._curSegmentPoint, d);
-  if (place.id != m.curPoint || d == path.TotalDistance()) {
-    // The point change or the end is heard with every earlier mover in place; the query asks again.
-    Flush(f);
-    m.FinishStep(f, t);
-    return;
-  }
-  // What the query would have written, with nothing to raise.
-  if (place.segment >= 0) m._curSegmentPoint = place.segment;
-  m._distanceToNextPoint = place.distanceToNextPoint;
-  quiet_.push_back({&t, place.position, m.lookDirection});
-  if (!m.lookDirection) return;
-  // Nothing turns this transform before the flush, so its facing can be read now, while it is at hand.
-  // A root's rotation is its local one.
-  const engine::Quat rotation = t.LocalRotation();
-  const engine::Vec3 current = rotation * engine::kForward;
-  turnTo_.push_back(current + (place.forward - current) * std::min(1.0f, PathMover::kTurnRate * f.dt));
-  turnFrom_.push_back(rotation);
+  held_ = held;
+  turns_ = turns;
+  next_ = i;
+  return stop;
 }
 
-void MoverSystem::Flush(const engine::Frame&) {
-  if (quiet_.empty()) return;
+void MoverSystem::Prefetch(std::size_t i) const {
+  const MoverState& s = states_[i];
+  const Member& m = members_[i];
+  if (!m.mover || !s.path) return;
+  __builtin_prefetch(m.transform);
+  __builtin_prefetch(&m.mover->OnMoving);
+  const std::vector<Path::Segment>& segments = s.path->segments;
+  const auto at = static_cast<std::size_t>(std::max(s.segment, 0));
+  if (at < segments.size()) __builtin_prefetch(segments.data() + at);
+  if (at + 2 < segments.size()) __builtin_prefetch(segments.data() + at + 2);
+}
+
+void MoverSystem::Flush(float turn) {
+  if (held_ == 0) return;
   // Each mover's own values are its alone, so turning all and then placing all is placing and turning each.
-  turned_.resize(turnTo_.size());
-  engine::LookRotationsUp(turnTo_.data(), turnFrom_.data(), turned_.data(), turnTo_.size());
+  engine::TurnsTowardsUp(from_.data(), goals_.data(), turn, turned_.data(), turns_);
   std::size_t k = 0;
-  for (const Quiet& q : quiet_) {
+  for (std::size_t j = 0; j < held_; ++j) {
+    const Quiet& q = quiet_[j];
     if (q.look) {
       q.transform->SetPlacement(q.position, turned_[k++]);
     } else {
       q.transform->SetPosition(q.position);
     }
   }
-  quiet_.clear();
-  turnTo_.clear();
-  turnFrom_.clear();
+  held_ = 0;
+  turns_ = 0;
 }
 
 }  // namespace railshot

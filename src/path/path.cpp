@@ -122,33 +122,6 @@ void Path::DrawGizmos(engine::DebugDraw& draw) const {
     draw.DrawLine(segments[i - 1].position, segments[i].position);
 }
 
-Path::Place Path::Locate(int segment, float d) const {
-  Place place;
-  const int last = static_cast<int>(segments.size()) - 1;
-  place.position = segments[0].position;
-  if (last <= 0) return place;
-  // Only forward from the current piece: a frame costs the pieces passed since the last one.
-  // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
-  int k = std::clamp(segment, 0, last);
-  // A frame almost always ends in the current piece or the next: those two steps are taken without a
-  // branch to guess, the same steps the search below would take.
-  k += static_cast<int>(k < last && !(segments[k].distance > d));
-  k += static_cast<int>(k < last && !(segments[k].distance > d));
-  while (k < last && !(segments[k].distance > d)) ++k;
-  place.segment = k - 1;
-  const Segment& from = segments[k - 1];
-  const Segment& to = segments[k];
-  place.id = to.id;
-  place.forward = to.direction;
-  place.position = from.position + (d - from.distance) * to.direction;
-  // The first entry past this stretch is the next point's first sample, whose index was kept at build.
-  const std::size_t nextId = static_cast<std::size_t>(to.id) + 1;
-  if (nextId < firstEntry_.size() && firstEntry_[nextId] >= 0) {
-    place.distanceToNextPoint = segments[firstEntry_[nextId]].distance - d;
-  }
-  return place;
-}
-
 Vec3 Path::GetPosition(IPather& pather, float distance, Vec3& forward, float& distanceToNextPoint) const {
   const float d = engine::Clamp(distance, 0.0f, totalDistance);
   const Place place = Locate(pather.CurSegmentPoint(), d);

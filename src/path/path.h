@@ -2,6 +2,7 @@
 // queries on it. Each point samples its own stretch; movers keep their own place through IPather.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,5 +94,39 @@ class Path : public engine::Component {
 
   std::vector<int> firstEntry_;  // per point: polyline index of its first sample, -1 for the last point
 };
+
+// In the header: the mover system asks it for every mover every frame.
+inline Path::Place Path::Locate(int segment, float d) const {
+  Place place;
+  const int last = static_cast<int>(segments.size()) - 1;
+  place.position = segments[0].position;
+  if (last <= 0) return place;
+  // Only forward from the current piece: a frame costs the pieces passed since the last one.
+  // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
+  int k = std::clamp(segment, 0, last);
+  // The first entry after k that lies beyond d, or the last one. The distances only grow, so the entries at
+  // or before d ahead of k are a run: away from the end it is counted four at a time without a branch to
+  // guess (a frame passes a few fine samples).
+  while (k + 3 < last) {
+    const int n =
+        static_cast<int>(!(segments[k].distance > d)) + static_cast<int>(!(segments[k + 1].distance > d)) +
+        static_cast<int>(!(segments[k + 2].distance > d)) + static_cast<int>(!(segments[k + 3].distance > d));
+    k += n;
+    if (n < 4) break;
+  }
+  while (k < last && !(segments[k].distance > d)) ++k;
+  place.segment = k - 1;
+  const Segment& from = segments[k - 1];
+  const Segment& to = segments[k];
+  place.id = to.id;
+  place.forward = to.direction;
+  place.position = from.position + (d - from.distance) * to.direction;
+  // The first entry past this stretch is the next point's first sample, whose index was kept at build.
+  const std::size_t nextId = static_cast<std::size_t>(to.id) + 1;
+  if (nextId < firstEntry_.size() && firstEntry_[nextId] >= 0) {
+    place.distanceToNextPoint = segments[firstEntry_[nextId]].distance - d;
+  }
+  return place;
+}
 
 }  // namespace railshot

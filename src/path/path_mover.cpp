@@ -1,13 +1,14 @@
-// The mover's frame step, its start and stop, joining and leaving the mover system, and its answers to
-// the path's point changes and end. The search along the polyline and when to call back belong to the path.
+// The mover's frame step when it raises something, its start and stop, joining and leaving the mover
+// system with its values, and its answers to the path's point changes and end. The search along the
+// polyline and when to call back belong to the path.
 #include "path/path_mover.h"
 
 #include <algorithm>
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "path/mover_system.h"
 #include "path/path.h"
+#include "path/path_point.h"
 
 namespace railshot {
 
@@ -30,12 +31,12 @@ void PathMover::Declare(engine::TypeBuilder<PathMover>& t) {
       .Min(0)
       .RS_FIELD(lookDirection)
       .RS_FIELD(_moveOnStart)
-      .RS_RUNTIME(_distance)
-      .RS_RUNTIME(_distanceToNextPoint)
-      .RS_RUNTIME(curPoint)
-      .RS_RUNTIME(_curSegmentPoint)
-      .RS_RUNTIME(moving)
-      .RS_RUNTIME(_curSpeed)
+      .RuntimeRead("_distance", &PathMover::Distance)
+      .RuntimeRead("_distanceToNextPoint", &PathMover::DistanceToNextPoint)
+      .RuntimeRead("curPoint", &PathMover::CurControlPoint)
+      .RuntimeRead("_curSegmentPoint", &PathMover::CurSegmentPoint)
+      .RuntimeRead("moving", &PathMover::Moving)
+      .RuntimeRead("_curSpeed", &PathMover::Speed)
       .RS_OP(StartMove)
       .RS_OP(StopMove)
       .RS_OP(SetSpeed)
@@ -67,20 +68,52 @@ void PathMover::OnDestroy() { Leave(); }
 
 void PathMover::Join() {
   if (system_) return;
-  system_ = &MoverSystem::Of(world());
-  system_->Add(*this);
+  // The scene data as it stands now goes with the values; from here on the setters keep both.
+  own_.path = path.Unchecked();
+  own_.pathLife = path.Token().get();
+  own_.speed = speed;
+  own_.acceleration = _acceleration;
+  own_.look = lookDirection;
+  MoverSystem& system = MoverSystem::Of(world());
+  system.Add(*this, own_);
+  system_ = &system;
 }
 
 void PathMover::Leave() {
   if (!system_) return;
-  system_->Remove(*this);
+  own_ = system_->Remove(*this);
   system_ = nullptr;
+}
+
+Path& PathMover::FollowedPath() const { return *path; }
+
+void PathMover::SetPath(Path& value) {
+  path = &value;
+  MoverState& s = State();
+  s.path = &value;
+  s.pathLife = path.Token().get();
+}
+
+void PathMover::SetSpeed(float value) {
+  speed = value;
+  State().speed = value;
+}
+
+void PathMover::SetAcceleration(float value) {
+  _acceleration = value;
+  State().acceleration = value;
+}
+
+void PathMover::SetLookDirection(bool value) {
+  lookDirection = value;
+  State().look = value;
 }
 
 void PathMover::FinishStep(const engine::Frame& f, engine::Transform& t) {
   Vec3 forward;
-  // The path may raise the point change and then the end from inside this call, before the placement.
-  const Vec3 position = path->GetPosition(*this, _distance, forward, _distanceToNextPoint);
+  // The path writes what is left to the next point before it raises the point change and then the end
+  // from inside this call (whose listeners may move the system's arrays), all before the placement.
+  const Vec3 position = path->GetPosition(*this, Distance(), forward, State().distanceToNextPoint);
   t.SetPosition(position);
   if (lookDirection) {
     const Vec3 current = t.Forward();
@@ -89,23 +122,24 @@ void PathMover::FinishStep(const engine::Frame& f, engine::Transform& t) {
   OnMoving.Raise();
 }
 
-void PathMover::StartMove() { moving = true; }
+void PathMover::StartMove() { State().moving = true; }
 
 void PathMover::StopMove() {
-  moving = false;
-  _curSpeed = 0;
+  MoverState& s = State();
+  s.moving = false;
+  s.curSpeed = 0;
 }
 
 void PathMover::SetPosition(float t) {
   const float d = path->TotalDistance() * t;
   Vec3 forward;
-  const Vec3 position = path->GetPosition(*this, d, forward, _distanceToNextPoint);
+  const Vec3 position = path->GetPosition(*this, d, forward, State().distanceToNextPoint);
   transform().SetPosition(position);
   if (lookDirection) transform().SetForward(forward);
 }
 
 void PathMover::ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) {
-  curPoint = id;
+  State().curPoint = id;
   world().trace().Event("path.point", [&](engine::Json& j) {
     j["mover"] = transform().Path();
     j["id"] = id;
@@ -115,8 +149,7 @@ void PathMover::ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) 
 }
 
 void PathMover::OnEndPath() {
-  moving = false;
-  _curSpeed = 0;
+  StopMove();
   world().trace().Event("path.end", [&](engine::Json& j) { j["mover"] = transform().Path(); });
   OnEndPathAction.Raise();
 }

@@ -23,7 +23,7 @@ void PlayerPathMover::Init(Player* player) {
 }
 
 engine::Vec3 PlayerPathMover::DirectionAtDistance(float addDistance) const {
-  return path->GetDirection(_distance + addDistance, 0);
+  return path->GetDirection(Distance() + addDistance, 0);
 }
 
 void PlayerPathMover::PathMover_OnChangePointAction(PathPoint* point, PathPoint*) {
@@ -33,13 +33,13 @@ void PlayerPathMover::PathMover_OnChangePointAction(PathPoint* point, PathPoint*
       trigger && trigger->TriggerStart() == PathTriggerStart::Default) {
     _player->OnPathTrigger(trigger);
   }
-  _nextPointAction = path->GetClosestAction(_distance, _preActionDistance);
+  _nextPointAction = path->GetClosestAction(Distance(), _preActionDistance);
 }
 
 void PlayerPathMover::PathMover_OnEndPathAction() { _player->PathFinish(); }
 
 void PlayerPathMover::PathMover_OnMoving() {
-  if (_nextPointAction && _distance >= _preActionDistance) {
+  if (_nextPointAction && Distance() >= _preActionDistance) {
     Actions::Action* action = _nextPointAction.Get();
     _nextPointAction = nullptr;
     _player->StartPreAction(action);

@@ -124,9 +124,9 @@ TEST_F(Encounters, EndTriggersOfTheEncounterApplyWhenItEnds) {
   auto* mover = w_.Get("/Player").GetComponent<railshot::PlayerPathMover>();
   controller().StartAction(&ActionAt("P2"));
   w_.Step(2);
-  EXPECT_EQ(mover->speed, 5);
+  EXPECT_EQ(mover->TargetSpeed(), 5);
   controller().EndAction(false);
-  EXPECT_EQ(mover->speed, 10);
+  EXPECT_EQ(mover->TargetSpeed(), 10);
 }
 
 TEST_F(Encounters, TheLastDeathOfAnEncounterNotYetStartedEndsNeitherItNorTheRunningOne) {

@@ -281,8 +281,8 @@ TEST_F(Enemies, AtTheEndOfItsOwnPathAnEnemyFacesTheCameraUnlessItIsDead) {
   auto& mover = *walker.GetComponent<railshot::EnemyPathMover>();
   Start(Fight());
   w_.Step(2);
-  ASSERT_TRUE(mover.moving);
-  StepUntil([&] { return !mover.moving; }, 400);
+  ASSERT_TRUE(mover.Moving());
+  StepUntil([&] { return !mover.Moving(); }, 400);
   ASSERT_NEAR(walker.transform().Position().x, -5, 1e-3f);
   w_.Step(160);  // the half-second turn, on game time slowed to 0.2
   const engine::Vec3 cam = railshot::PlayerCam::Instance()->Position();

@@ -43,7 +43,7 @@ struct StepLog {
 struct DistanceTap {
   const PathMover* mover = nullptr;
   float last = -1;
-  void Moved() { last = mover->_distance; }
+  void Moved() { last = mover->Distance(); }
 };
 
 // Reads a mover's place in its own every-frame hook.
@@ -58,8 +58,9 @@ class MoverSystemTest : public ::testing::Test {
  protected:
   PathMover& AddMover(const char* name = "Mover", engine::Transform* parent = nullptr) {
     auto& m = w_->CreateObject(name, parent).AddComponent<PathMover>();
-    m.path = &line_;
-    m.speed = m._curSpeed = 6;  // 0.1 a frame at 60 frames a second
+    m.SetPath(line_);
+    m.SetSpeed(6);
+    m.SetCurrentSpeed(6);  // 0.1 a frame at 60 frames a second
     m.StartMove();
     return m;
   }
@@ -117,7 +118,7 @@ TEST_F(MoverSystemTest, AMoverTakesPartWhileStartedEnabledAndActive) {
     test::TestWorld w;
     Path& path = test::BuildLine(w.world(), {0, 100});
     PathMover& other = w->CreateObject("Other").AddComponent<PathMover>();
-    other.path = &path;
+    other.SetPath(path);
     other.StartMove();
     w.Step(1);
     MoverSystem& system = MoverSystem::Of(w.world());
@@ -126,29 +127,30 @@ TEST_F(MoverSystemTest, AMoverTakesPartWhileStartedEnabledAndActive) {
     // Made between frames: it joins with its first-frame hook, and steps in that same frame.
     engine::GameObject& holder = w->CreateObject("Holder");
     auto& m = w->CreateObject("Mover", &holder.transform()).AddComponent<PathMover>();
-    m.path = &path;
-    m.speed = m._curSpeed = 6;
+    m.SetPath(path);
+    m.SetSpeed(6);
+    m.SetCurrentSpeed(6);
     m.StartMove();
     EXPECT_FALSE(system.Contains(m));
     w.Step(1);
     EXPECT_TRUE(system.Contains(m));
-    EXPECT_NEAR(m._distance, 0.1f, 1e-6f);
+    EXPECT_NEAR(m.Distance(), 0.1f, 1e-6f);
 
     DistanceTap tap{&m};
     m.OnMoving.Subscribe<&DistanceTap::Moved>(&tap);
     c.leave(w.world(), m);
-    const float at = m._distance;
+    const float at = m.Distance();
     w.Step(1);  // a removal waits for the end of the frame: the mover's last step is in it
     const float last = tap.last;
     w.Step(3);
     if (c.back) {
       EXPECT_FALSE(system.Contains(m));
-      EXPECT_EQ(m._distance, at);
+      EXPECT_EQ(m.Distance(), at);
       EXPECT_EQ(last, -1.0f);  // not a step since it left
       c.back(m);
       EXPECT_TRUE(system.Contains(m));
       w.Step(1);
-      EXPECT_NEAR(m._distance, at + 0.1f, 1e-6f);
+      EXPECT_NEAR(m.Distance(), at + 0.1f, 1e-6f);
       EXPECT_EQ(system.Count(), 2u);
     } else {
       EXPECT_NEAR(last, at + 0.1f, 1e-6f);
@@ -164,12 +166,12 @@ TEST_F(MoverSystemTest, AMoverOnAnInactiveObjectJoinsWhenTheObjectTurnsActive) {
   PathMover& m = AddMover("Mover", &off.transform());
   w_.Step(5);
   EXPECT_FALSE(System().Contains(m));
-  EXPECT_EQ(m._distance, 0.0f);
+  EXPECT_EQ(m.Distance(), 0.0f);
   off.SetActive(true);
   EXPECT_FALSE(System().Contains(m));  // its first-frame hook has not run yet
   w_.Step(1);
   EXPECT_TRUE(System().Contains(m));
-  EXPECT_NEAR(m._distance, 0.1f, 1e-6f);
+  EXPECT_NEAR(m.Distance(), 0.1f, 1e-6f);
 }
 
 // What a mover's events do to the movers after it, within one pass.
@@ -240,10 +242,10 @@ struct Crowd {
       const int count = i % 9 == 4 ? 2 : 1;
       for (int k = 0; k < count; ++k) {
         auto& m = o.AddComponent<PathMover>();
-        m.path = &path;
-        m.lookDirection = i % 5 != 0;
-        m.speed = 3.0f + static_cast<float>(i % 4) + static_cast<float>(k);
-        m._distance = 1.7f * static_cast<float>(i);
+        m.SetPath(path);
+        m.SetLookDirection(i % 5 != 0);
+        m.SetSpeed(3.0f + static_cast<float>(i % 4) + static_cast<float>(k));
+        m.SetDistance(1.7f * static_cast<float>(i));
         m.StartMove();
         if (everyoneListened) m.OnMoving.Subscribe<&Listener::Heard>(&listener);
         movers.push_back(&m);
@@ -263,12 +265,12 @@ TEST(MoverSystemCrowd, HeldBackStepsPlaceAndTurnExactlyAsTheStepOneAfterAnother)
       const engine::Transform& b = plain.movers[i]->transform();
       ASSERT_EQ(a.Position(), b.Position()) << "mover " << i << " in frame " << frame;
       ASSERT_EQ(a.Rotation(), b.Rotation()) << "mover " << i << " in frame " << frame;
-      ASSERT_EQ(held.movers[i]->_curSegmentPoint, plain.movers[i]->_curSegmentPoint);
-      ASSERT_EQ(held.movers[i]->_distanceToNextPoint, plain.movers[i]->_distanceToNextPoint);
+      ASSERT_EQ(held.movers[i]->CurSegmentPoint(), plain.movers[i]->CurSegmentPoint());
+      ASSERT_EQ(held.movers[i]->DistanceToNextPoint(), plain.movers[i]->DistanceToNextPoint());
     }
   }
   // Every mover has run off the end by now, through every point.
-  for (const PathMover* m : held.movers) EXPECT_FALSE(m->moving);
+  for (const PathMover* m : held.movers) EXPECT_FALSE(m->Moving());
 }
 
 // Looks at two other movers when its own mover enters a point's stretch.
@@ -288,12 +290,12 @@ TEST_F(MoverSystemTest, AnEventSeesEarlierMoversPlacedAndLaterOnesNotYet) {
   PathMover& before = AddMover("Before");
   PathMover& changing = AddMover("Changing");
   PathMover& after = AddMover("After");
-  changing.path = &line;
-  changing._distance = 9.95f;  // reaches P1 in its first step
+  changing.SetPath(line);
+  changing.SetDistance(9.95f);  // reaches P1 in its first step
   Onlooker onlooker{&before, &after};
   changing.OnChangePointAction.Subscribe<&Onlooker::Changed>(&onlooker);
   w_.Step(1);
-  EXPECT_EQ(changing.curPoint, 1);
+  EXPECT_EQ(changing.CurControlPoint(), 1);
   EXPECT_EQ(onlooker.sawBefore, before.transform().Position());
   EXPECT_NEAR(onlooker.sawBefore.z, 0.1f, 1e-6f);
   EXPECT_EQ(onlooker.sawAfter, Vec3(0, 0, 0));  // not stepped yet: where it was made
@@ -302,15 +304,70 @@ TEST_F(MoverSystemTest, AnEventSeesEarlierMoversPlacedAndLaterOnesNotYet) {
 
 TEST_F(MoverSystemTest, EnemyMoversAreSteppedByTheSameSystem) {
   auto& enemy = w_->CreateObject("Enemy").AddComponent<railshot::EnemyPathMover>();
-  enemy.path = &line_;
+  enemy.SetPath(line_);
   PathMover& plain = AddMover();
   w_.Step(1);
   EXPECT_TRUE(System().Contains(enemy));
   EXPECT_TRUE(System().Contains(plain));
-  EXPECT_EQ(enemy._distance, 0.0f);  // taking part is not moving: it waits for StartMove
+  EXPECT_EQ(enemy.Distance(), 0.0f);  // taking part is not moving: it waits for StartMove
   enemy.StartMove();
   w_.Step(10);
-  EXPECT_GT(enemy._distance, 0.0f);
+  EXPECT_GT(enemy.Distance(), 0.0f);
 }
 
 }  // namespace
+
+namespace {
+
+// Leaves or rejoins the system from inside a step, before the pass reaches the other movers.
+struct Toggler {
+  std::vector<PathMover*> off;
+  std::vector<PathMover*> on;
+  void Moved() {
+    for (PathMover* m : off) m->SetEnabled(false);
+    for (PathMover* m : on) m->SetEnabled(true);
+    off.clear();
+    on.clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(MoverSystemTest, ValuesOutlastLeavingAndManyLeavingAtOnceKeepTheRestInOrder) {
+  // Quiet movers (nobody listens to them) are stepped from the system's arrays; the first one is heard.
+  PathMover& first = AddMover("First");
+  std::vector<PathMover*> movers;
+  for (int i = 0; i < 40; ++i) movers.push_back(&AddMover("M"));
+  w_.Step(3);
+  for (PathMover* m : movers) ASSERT_NEAR(m->Distance(), 0.3f, 1e-5f);
+
+  // Every other one leaves in one frame; the others step on, and the ones that left keep their values.
+  for (std::size_t i = 0; i < movers.size(); i += 2) movers[i]->SetEnabled(false);
+  w_.Step(2);
+  EXPECT_EQ(System().Count(), 21u);
+  for (std::size_t i = 0; i < movers.size(); ++i) {
+    EXPECT_NEAR(movers[i]->Distance(), i % 2 == 0 ? 0.3f : 0.5f, 1e-5f) << i;
+    EXPECT_EQ(movers[i]->Moving(), true);
+  }
+  // Values set while out are the ones taken back in.
+  movers[0]->SetDistance(7);
+  movers[0]->SetEnabled(true);
+  w_.Step(1);
+  EXPECT_NEAR(movers[0]->Distance(), 7.1f, 1e-5f);
+
+  // Out and back in during one pass, before its turn: it steps once in that pass, from its own values.
+  Toggler toggler;
+  first.OnMoving.Subscribe<&Toggler::Moved>(&toggler);
+  const float before = movers[1]->Distance();
+  toggler.off = {movers[1]};
+  toggler.on = {movers[1]};
+  w_.Step(1);
+  EXPECT_NEAR(movers[1]->Distance(), before + 0.1f, 1e-5f);
+  EXPECT_EQ(System().Count(), 22u);
+  first.OnMoving.Unsubscribe<&Toggler::Moved>(&toggler);
+
+  // A world's end takes every mover out.
+  for (PathMover* m : movers) w_->Destroy(&m->gameObject());
+  w_.Step(1);
+  EXPECT_EQ(System().Count(), 1u);
+}

@@ -48,7 +48,7 @@ struct MoverLog {
   void ChangedWithNext(PathPoint* p, PathPoint* n) {
     Note("change " + p->gameObject().Name() + " then " + (n ? n->gameObject().Name() : "none"));
   }
-  void Ended() { Note(mover->moving || mover->Speed() != 0 ? "end while moving" : "end"); }
+  void Ended() { Note(mover->Moving() || mover->Speed() != 0 ? "end while moving" : "end"); }
   void Moved() { Note("moving"); }
 };
 
@@ -57,7 +57,7 @@ class PathMoverTest : public ::testing::Test {
   PathMover& AddMover(Path& path, const char* name = "Mover") {
     engine::GameObject& o = w_->CreateObject(name);
     auto& m = o.AddComponent<PathMover>();
-    m.path = &path;
+    m.SetPath(path);
     return m;
   }
 
@@ -77,10 +77,10 @@ TEST_F(PathMoverTest, DefaultsReachFullSpeedInTheFrameThatPassesFiveEighthsOfASe
     test::TestWorld w(c.dt);
     Path& path = test::BuildLine(w.world(), {0, 1000});
     auto& m = w->CreateObject("Mover").AddComponent<PathMover>();
-    m.path = &path;
-    m._moveOnStart = true;
+    m.SetPath(path);
+    m.SetMoveOnStart(true);
     int frames = 0;
-    while (m.Speed() < m.speed && frames < 1000) {
+    while (m.Speed() < m.TargetSpeed() && frames < 1000) {
       w.Step(1);
       ++frames;
     }
@@ -92,8 +92,8 @@ TEST_F(PathMoverTest, DefaultsReachFullSpeedInTheFrameThatPassesFiveEighthsOfASe
 TEST_F(PathMoverTest, LoweringTheTargetSlowsAtTheSameAcceleration) {
   w_.SetDelta(0.125);
   auto& m = AddMover(line_);
-  m.speed = 20;
-  m._curSpeed = 20;
+  m.SetSpeed(20);
+  m.SetCurrentSpeed(20);
   m.StartMove();
   m.SetSpeed(2);
   std::vector<float> speeds;
@@ -106,13 +106,14 @@ TEST_F(PathMoverTest, LoweringTheTargetSlowsAtTheSameAcceleration) {
 
 TEST_F(PathMoverTest, ReachingTheEndRaisesChangeThenEndThenPlacesTurnsAndReportsMoving) {
   auto& m = AddMover(line_);
-  m.lookDirection = true;
+  m.SetLookDirection(true);
   m.transform().SetPosition({0, 0, 15});
   m.transform().SetForward({1, 0, 0});
-  m._distance = 15;
-  m.curPoint = 1;
-  m._curSegmentPoint = 1;
-  m.speed = m._curSpeed = 1200;  // 20 units in one frame: into P2's stretch and past the end
+  m.SetDistance(15);
+  m.SetCurControlPoint(1);
+  m.SetCurSegmentPoint(1);
+  m.SetSpeed(1200);
+  m.SetCurrentSpeed(1200);  // 20 units in one frame: into P2's stretch and past the end
   m.StartMove();
   MoverLog log;
   log.Watch(m);
@@ -123,9 +124,9 @@ TEST_F(PathMoverTest, ReachingTheEndRaisesChangeThenEndThenPlacesTurnsAndReports
   EXPECT_NEAR(log.forwards[2].x, 1.0f, 1e-6f);
   EXPECT_EQ(log.positions[3], Vec3(0, 0, 30));
   EXPECT_GT(log.forwards[3].z, 0.0f);
-  EXPECT_FALSE(m.moving);
+  EXPECT_FALSE(m.Moving());
   EXPECT_EQ(m.Speed(), 0.0f);
-  EXPECT_EQ(m.curPoint, 2);
+  EXPECT_EQ(m.CurControlPoint(), 2);
   // Stopped: nothing more happens.
   w_.Step(5);
   EXPECT_EQ(log.events.size(), 4u);
@@ -138,13 +139,13 @@ TEST_F(PathMoverTest, AMoverThatIsNeverStartedStaysAndRaisesNothing) {
   log.Watch(m);
   w_.Step(60);
   EXPECT_TRUE(log.events.empty());
-  EXPECT_EQ(m._distance, 0.0f);
+  EXPECT_EQ(m.Distance(), 0.0f);
   EXPECT_EQ(m.transform().Position(), Vec3(5, 5, 5));
 }
 
 TEST_F(PathMoverTest, SetPositionPlacesWithoutMoving) {
   auto& m = AddMover(line_);
-  m.lookDirection = true;
+  m.SetLookDirection(true);
   MoverLog log;
   log.Watch(m);
   m.SetPosition(0);
@@ -153,8 +154,8 @@ TEST_F(PathMoverTest, SetPositionPlacesWithoutMoving) {
   EXPECT_TRUE(log.events.empty());
   m.SetPosition(0.5f);
   EXPECT_EQ(m.transform().Position(), Vec3(0, 0, 15));
-  EXPECT_EQ(m._distance, 0.0f);
-  EXPECT_FALSE(m.moving);
+  EXPECT_EQ(m.Distance(), 0.0f);
+  EXPECT_FALSE(m.Moving());
   EXPECT_EQ(log.events, std::vector<std::string>({"change P1", "change P1 then P2"}));
 
   // On a path of length 0 the end is all there is.
@@ -178,17 +179,17 @@ TEST_F(PathMoverTest, DistanceFollowsTheTimeScaleAndAFrozenClockHoldsTheMoverSti
     test::TestWorld w(0.1);
     Path& path = test::BuildLine(w.world(), {0, 100});
     auto& m = w->CreateObject("Mover").AddComponent<PathMover>();
-    m.path = &path;
-    m._curSpeed = m.speed;
+    m.SetPath(path);
+    m.SetCurrentSpeed(m.TargetSpeed());
     m.StartMove();
     w.Step(1);
-    const float start = m._distance;
+    const float start = m.Distance();
     const Vec3 at = m.transform().Position();
     w->time().SetScale(c.scale);
     w.Step(10);
-    EXPECT_NEAR(m._distance - start, c.distance, 1e-4f);
+    EXPECT_NEAR(m.Distance() - start, c.distance, 1e-4f);
     if (c.scale == 0) {
-      EXPECT_EQ(m._distance, start);
+      EXPECT_EQ(m.Distance(), start);
       EXPECT_EQ(m.transform().Position(), at);
       EXPECT_EQ(m.Speed(), 5.0f);
     }
@@ -201,14 +202,14 @@ TEST_F(PathMoverTest, StopKeepsTheDistanceAndARestartAcceleratesFromRest) {
   m.StartMove();
   w_.Step(8);
   m.StopMove();
-  const float stoppedAt = m._distance;
+  const float stoppedAt = m.Distance();
   w_.Step(3);
-  EXPECT_EQ(m._distance, stoppedAt);
+  EXPECT_EQ(m.Distance(), stoppedAt);
   EXPECT_EQ(m.Speed(), 0.0f);
   m.StartMove();
   w_.Step(1);
   EXPECT_EQ(m.Speed(), 1.0f);
-  EXPECT_EQ(m._distance, stoppedAt + 0.125f);
+  EXPECT_EQ(m.Distance(), stoppedAt + 0.125f);
 }
 
 TEST_F(PathMoverTest, TraceNamesTheMoverAtEachPointAndAtTheEnd) {
@@ -217,7 +218,8 @@ TEST_F(PathMoverTest, TraceNamesTheMoverAtEachPointAndAtTheEnd) {
   // Made at run time after the line's 13 objects (root, 4 points, 8 handles): the trace names it by its
   // run-time name.
   auto& m = AddMover(line_, "Runner");
-  m.speed = m._curSpeed = 60;
+  m.SetSpeed(60);
+  m.SetCurrentSpeed(60);
   m.StartMove();
   w_.Step(60);
   std::vector<engine::Json> events;
@@ -241,8 +243,9 @@ TEST_F(PathMoverTest, TraceNamesTheMoverAtEachPointAndAtTheEnd) {
 TEST_F(PathMoverTest, LookDirectionTurnsTheObjectAlongThePath) {
   Path& corner = test::BuildPath(w_.world(), {{{0, 0, 0}}, {{0, 0, 10}}, {{10, 0, 10}}}, "Corner");
   auto& m = AddMover(corner);
-  m.lookDirection = true;
-  m.speed = m._curSpeed = 5;
+  m.SetLookDirection(true);
+  m.SetSpeed(5);
+  m.SetCurrentSpeed(5);
   m.StartMove();
   w_.Step(90);  // 1.5 s: 7.5 units along +z
   EXPECT_NEAR(m.transform().Forward().z, 1.0f, 1e-4f);
@@ -290,10 +293,10 @@ TEST(PathMoverScene, AnEnemyMoverIsAMoverWithItsOwnTwoSwitches) {
   test::TestWorld w(0.1);
   Path& path = test::BuildLine(w.world(), {0, 10});
   auto& m = w->CreateObject("Runner").AddComponent<railshot::EnemyPathMover>();
-  m.path = &path;
+  m.SetPath(path);
   m.StartMove();
   w.Step(10);
-  EXPECT_GT(m._distance, 0.0f);
+  EXPECT_GT(m.Distance(), 0.0f);
   // The registry knows it by the base's fields as well as its own.
   const engine::TypeInfo* info = engine::Registry::Instance().Find("EnemyPathMover");
   ASSERT_NE(info, nullptr);

@@ -19,8 +19,8 @@ class BodyInertia : public test::BodyScene {
   /// but not moving on (the mover stays off), so the look-behind stretch of speed / 5 reaches back over the
   /// corner for speeds above 10.
   void StandPastTheCorner(float yaw, float speed) {
-    Mover()._distance = 22;
-    Mover()._curSpeed = speed;
+    Mover().SetDistance(22);
+    Mover().SetCurrentSpeed(speed);
     Character().transform().SetRotation(engine::Euler(0, yaw, 0));
   }
   engine::Vec3 Direction() { return Watched<engine::Vec3>(Inertia(), "_inertiaDirection"); }
@@ -64,9 +64,9 @@ TEST_F(BodyInertia, ATurnOfNinetyDegreesBanksTheBodyByRollPowerOver180) {
 
 TEST_F(BodyInertia, RunningTheCornerBanksTheBodyWhileTheMoverTurnsTheRoot) {
   test::SetField(Inertia(), "_rollPower", 180);
-  Mover()._distance = 12;
+  Mover().SetDistance(12);
   Mover().StartMove();
-  Mover()._curSpeed = 10;
+  Mover().SetCurrentSpeed(10);
   float deepest = 0;
   for (int i = 0; i < 120; ++i) {
     w_.Step();

@@ -49,10 +49,10 @@ class Character : public ::testing::Test {
 TEST_F(Character, StandsAtThePathStartUntilTheGameStarts) {
   w_.Step(30);
   EXPECT_TRUE(engine::ApproxEqual(player().Position(), {0, 0, 0}));
-  EXPECT_FALSE(mover().moving);
+  EXPECT_FALSE(mover().Moving());
   StartGame();
   w_.Step(30);
-  EXPECT_TRUE(mover().moving);
+  EXPECT_TRUE(mover().Moving());
   EXPECT_GT(player().Position().z, 0);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Character, DamageClampsAtZeroAndDeathEndsTheEncounterAtOnce) {
   EXPECT_NE(trace_.str().find("\"ev\":\"player.damage\",\"hp\":0"), std::string::npos);
   player().BulletHit(10);  // later hits change nothing
   EXPECT_EQ(Count("player.damage"), 2);
-  EXPECT_FALSE(mover().moving);
+  EXPECT_FALSE(mover().Moving());
   w_.Step(59);
   EXPECT_FALSE(w_.Get("/UI/LosePanel").ActiveSelf());
   w_.Step(1);

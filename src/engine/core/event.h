@@ -95,6 +95,8 @@ class Event {
 
   /// Number of live subscribers.
   std::size_t Count() const { return entries_.size() - removed_; }
+  /// True when nobody listens.
+  bool Empty() const { return entries_.size() == removed_; }
   /// Drops every subscriber (for tests and shutdown).
   void Clear() {
     if (raising_ == 0) {

@@ -107,7 +107,7 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   SetRotation(q);
 }
 
-void Transform::SetPlacement(Vec3 p, Quat q) {
+void Transform::SetPlacementSlow(Vec3 p, Quat q) {
   if (parent_) {
     SetPositionAndRotation(p, q);
     return;

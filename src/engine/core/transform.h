@@ -3,6 +3,7 @@
 // keeps the list of roots.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,7 +61,18 @@ class Transform {
   void SetRotation(Quat q);
   void SetPositionAndRotation(Vec3 p, Quat q);
   /// The same placement as SetPositionAndRotation, with one marking pass over the subtree on a root.
-  void SetPlacement(Vec3 p, Quat q);
+  void SetPlacement(Vec3 p, Quat q) {
+    if (parent_ || !children_.empty()) {  // gaps left by a removal only send it the longer way
+      SetPlacementSlow(p, q);
+      return;
+    }
+    // A root without children, as most moving things are: nothing else to mark.
+    localPosition_ = p;
+    localRotation_ = q;
+    localDirty_ = true;
+    rotationDirty_ = true;
+    matrixDirty_ = true;
+  }
   Vec3 EulerAngles() const { return ToEuler(Rotation()); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
   /// World scale, ignoring the skew that rotated non-uniform parents would add.
@@ -93,6 +105,7 @@ class Transform {
   void MarkMatrixDirty();
   /// World rotations and matrices of this transform and its subtree are stale (a rotation changed).
   void MarkRotationDirty();
+  void SetPlacementSlow(Vec3 p, Quat q);
   const Mat4& LocalMatrix() const;
   void Attach(Transform* parent, int index = -1);
   void Detach();
@@ -103,25 +116,28 @@ class Transform {
   /// Closes the gaps removals left in the list of children, keeping the others in order.
   void DropGoneChildren() const;
 
-  GameObject* object_;
+  // What placing a root every frame touches comes first, together: the parent, the local values, the
+  // flags and the children list fill about one cache line; the caches of matrices follow.
   Transform* parent_ = nullptr;
-  // Gaps are children that left for a removal (their parent is no longer this) and are still listed; they
-  // are closed before any read of the list, so the list is mutable to const readers.
-  mutable std::vector<Transform*> children_;
-  mutable std::size_t goneChildren_ = 0;
   Vec3 localPosition_{0, 0, 0};
-  Quat localRotation_ = glm::identity<Quat>();
-  Vec3 localScale_{1, 1, 1};
   // Each cache has its own flag, so reading one value never computes another. A flag set on a transform
   // is set on its whole subtree too (so marking can stop at a stale transform), and reading a child's
   // value reads its parent's first. A root's world position and rotation are its local ones; its world
   // matrix is its local matrix.
-  mutable Mat4 local_{1};
-  mutable Mat4 world_{1};
-  mutable Quat worldRotation_ = glm::identity<Quat>();
   mutable bool localDirty_ = true;
   mutable bool matrixDirty_ = true;
   mutable bool rotationDirty_ = true;
+  Quat localRotation_ = glm::identity<Quat>();
+  // Gaps are children that left for a removal (their parent is no longer this) and are still listed; they
+  // are closed before any read of the list, so the list is mutable to const readers. Their count sits
+  // outside the first cache line: only removals and reads of the list touch it.
+  mutable std::vector<Transform*> children_;
+  GameObject* object_;
+  Vec3 localScale_{1, 1, 1};
+  mutable uint32_t goneChildren_ = 0;
+  mutable Mat4 local_{1};
+  mutable Mat4 world_{1};
+  mutable Quat worldRotation_ = glm::identity<Quat>();
 };
 
 }  // namespace engine

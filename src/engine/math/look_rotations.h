@@ -8,8 +8,12 @@
 
 namespace engine {
 
-/// out[i] = LookRotationUp(forward[i], current[i]) for i < n. The directions are worked in small groups,
-/// step by step, so that the square roots and divisions of one do not wait for those of the one before.
+/// out[i] = LookRotationUp(forward[i], current[i]) for i < n. Four directions are worked at once in the
+/// processor's vector lanes where it has them, with the same operations in the same order as one alone.
 void LookRotationsUp(const Vec3* forward, const Quat* current, Quat* out, std::size_t n);
+
+/// The turn of a facing towards a goal, for many at once: out[i] = LookRotationUp(c + (goal[i] - c) * t,
+/// current[i]) where c = current[i] * kForward, as one turns that moves fraction `t` of the way each step.
+void TurnsTowardsUp(const Quat* current, const Vec3* goal, float t, Quat* out, std::size_t n);
 
 }  // namespace engine

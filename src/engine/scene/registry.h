@@ -148,6 +148,22 @@ class TypeBuilder {
   requires std::is_invocable_v<Pick, T*> TypeBuilder& Runtime(std::string name, Pick pick) {
     return Runtime(std::move(name), pick(static_cast<T*>(nullptr)));
   }
+  /// A run-time field whose value is read through a getter, for state a component keeps outside its own
+  /// members (in a system's arrays, say); shown and watched as a member of the getter's type would be.
+  template <class M, class C>
+  TypeBuilder& RuntimeRead(std::string name, M (C::*getter)() const) {
+    static_assert(std::is_base_of_v<C, T>);
+    Add(FieldInfo{std::move(name),
+                  &FieldTraits<M>::TypeName,
+                  FieldRole::Runtime,
+                  [getter](const Component& c) {
+                    return Json(FieldTraits<M>::Get((static_cast<const T&>(c).*getter)()));
+                  },
+                  nullptr,
+                  {},
+                  {}});
+    return *this;
+  }
   /// A run-time value computed by a getter.
   template <class G>
   TypeBuilder& Computed(std::string name, std::string typeName, G getter) {

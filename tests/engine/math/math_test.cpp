@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,54 @@ TEST(MathLookRotation, GroupedLookRotationsAreEachTheSingleOneToTheBit) {
       const Quat one = LookRotationUp(dirs[i], currents[i]);
       EXPECT_TRUE(one.w == out[i].w && one.x == out[i].x && one.y == out[i].y && one.z == out[i].z)
           << "direction " << i << " of " << n << ": " << Str(dirs[i]);
+    }
+  }
+}
+
+// Facings spread over the sphere, tiny and huge, near the poles and near each axis, so that every
+// branch of the quaternion extraction and every fallback shows up in all four lanes.
+std::vector<Vec3> ManyFacings() {
+  std::vector<Vec3> dirs;
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+  };
+  const float scales[] = {1e-5f, 3e-5f, 1, 7, 1e6f};
+  for (int i = 0; i < 4000; ++i) {
+    Vec3 d{next(), next(), next()};
+    if (i % 7 == 1) d.y = 0;
+    if (i % 9 == 2) d = {0, next() < 0 ? -1.0f : 1.0f, 1e-7f * next()};
+    if (i % 11 == 3) d = {next() < 0 ? -1.0f : 1.0f, 1e-4f * next(), 1e-4f * next()};
+    if (i % 13 == 4) d = {1e-4f * next(), 1e-4f * next(), next() < 0 ? -1.0f : 1.0f};
+    if (i % 29 == 5) d = kZero;
+    dirs.push_back(d * scales[i % 5]);
+  }
+  return dirs;
+}
+
+bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
+
+TEST(MathLookRotation, ManyLookRotationsAndTurnsAreEachTheSingleOneToTheBit) {
+  const std::vector<Vec3> dirs = ManyFacings();
+  std::vector<Quat> currents;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    const float k = static_cast<float>(i);
+    currents.push_back(Euler(37.0f * k, 53.0f * k, i % 3 == 0 ? 0.0f : 11.0f * k));
+  }
+  std::vector<Quat> out(dirs.size());
+  LookRotationsUp(dirs.data(), currents.data(), out.data(), dirs.size());
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    ASSERT_TRUE(SameBits(out[i], LookRotationUp(dirs[i], currents[i])))
+        << "direction " << i << ": " << Str(dirs[i]);
+  }
+  // The turn: the current facing moved part of the way to the goal, looked along, as a mover turns.
+  for (const float t : {0.0f, 10.0f / 60.0f, 0.5f, 1.0f}) {
+    TurnsTowardsUp(currents.data(), dirs.data(), t, out.data(), dirs.size() - 3);
+    for (std::size_t i = 0; i + 3 < dirs.size(); ++i) {
+      const Vec3 c = currents[i] * kForward;
+      const Quat one = LookRotationUp(c + (dirs[i] - c) * t, currents[i]);
+      ASSERT_TRUE(SameBits(out[i], one)) << "turn " << t << " of facing " << i << ": " << Str(dirs[i]);
     }
   }
 }
