@@ -246,7 +246,7 @@ TEST(Subscriptions, AComponentsSubscriptionsEndWithItEvenWhenTheSourceWentFirst)
 namespace removal {
 
 // Looks at the world from its destroy hook, while the rest of its removal batch is still going: the roots
-// removed before it in the batch read as gone, by Find and in the root list.
+// removed before it in the batch read as gone, by Find and in the root list, which no longer holds them.
 class Witness : public engine::Component {
  public:
   void OnDestroy() override {
@@ -255,7 +255,7 @@ class Witness : public engine::Component {
       if (w.Find(path) != nullptr) ++sightings;
     }
     for (const engine::GameObject* r : w.Roots()) {
-      if (r->Alive() &&
+      if (!r->Alive() ||
           std::find(removedPaths.begin(), removedPaths.end(), "/" + r->Name()) != removedPaths.end())
         ++sightings;
     }
