@@ -1,6 +1,7 @@
-// Loading, building, removing and saving at scale: checking and loading scene files of many root objects, a
-// shipped level's load, building many template instances, removing many roots at once, the win frame's save
-// of progress, and the cost of a trace event with nothing written. Scene files are written to a temp folder.
+// Loading, building, removing and saving at scale: checking and loading scene files of many root objects
+// (with and without references between them), a shipped level's load, building many template instances,
+// removing many roots or many children of one parent at once, the win frame's save of progress, and the cost
+// of a trace event with nothing written. Scene files are written to a temp folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -60,6 +61,27 @@ const std::string& RootsScene(int count) {
   return made.back().second;
 }
 
+// A scene of `count` root objects, each with a (disabled) aim solver whose target is an absolute reference to
+// the root half the file away: every reference names a root that a scan from the front has to look for.
+const std::string& RefsScene(int count) {
+  static std::vector<std::pair<int, std::string>> made;
+  for (const auto& [n, file] : made) {
+    if (n == count) return file;
+  }
+  const std::string file = ScratchDir() + "/refs_" + std::to_string(count) + ".json";
+  std::ofstream out(file);
+  out << "{\n  \"objects\": [\n";
+  for (int i = 0; i < count; ++i) {
+    out << "    { \"name\": \"Object" << i
+        << "\", \"components\": [ { \"type\": \"AimIK\", \"enabled\": false, "
+        << "\"bones\": [ { \"ref\": \".\" } ], \"targetTransform\": { \"ref\": \"/Object"
+        << (i + count / 2) % count << "\" } } ] }" << (i + 1 < count ? ",\n" : "\n");
+  }
+  out << "  ]\n}\n";
+  made.emplace_back(count, file);
+  return made.back().second;
+}
+
 // What `railshot check` does with one scene file: read, parse, build, check and throw away.
 void BM_CheckRoots(benchmark::State& state) {
   const std::string& file = RootsScene(static_cast<int>(state.range(0)));
@@ -71,6 +93,40 @@ void BM_CheckRoots(benchmark::State& state) {
       state.SkipWithError(errors.empty() ? "check failed" : errors.front().ToString().c_str());
       return;
     }
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+
+// `railshot check` of a file whose every root holds an absolute reference to another root.
+void BM_CheckRefs(benchmark::State& state) {
+  const std::string& file = RefsScene(static_cast<int>(state.range(0)));
+  auto world = NewWorld();
+  for (auto _ : state) {
+    std::vector<engine::LoadError> errors;
+    if (!world->Loader().Check(file, errors)) {
+      state.SkipWithError(errors.empty() ? "check failed" : errors.front().ToString().c_str());
+      return;
+    }
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+
+// The same file loaded into a world, in the frame that loads it.
+void BM_LoadRefs(benchmark::State& state) {
+  const std::string& file = RefsScene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = NewWorld();
+    world->LoadScene(file);
+    state.ResumeTiming();
+    world->RunFrame();
+    state.PauseTiming();
+    if (world->Failed()) {
+      state.SkipWithError(world->LoadErrors().front().ToString().c_str());
+      return;
+    }
+    world.reset();
+    state.ResumeTiming();
   }
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
@@ -162,6 +218,79 @@ void BM_RemoveRoots(benchmark::State& state) {
   state.counters["roots"] = count;
 }
 
+// A world with one root holding `count` children, after the frame that starts them.
+std::unique_ptr<engine::World> WideParent(int count, std::vector<engine::GameObject*>& children) {
+  auto world = NewWorld();
+  world->RunFrame();
+  engine::GameObject& parent = world->CreateObject("Parent");
+  children.clear();
+  children.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) children.push_back(&world->CreateObject("Child", &parent.transform()));
+  world->RunFrame();
+  return world;
+}
+
+// Removing `count` children of one parent, all destroyed in the same frame (every other one first, from the
+// front): the end of that frame. The parent stays.
+void BM_RemoveChildren(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<engine::GameObject*> children;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = WideParent(count, children);
+    for (int i = 0; i < count; i += 2) world->Destroy(children[static_cast<std::size_t>(i)]);
+    for (int i = 1; i < count; i += 2) world->Destroy(children[static_cast<std::size_t>(i)]);
+    state.ResumeTiming();
+    world->RunFrame();
+    state.PauseTiming();
+    if (world->Roots().size() != 1 || world->Roots().front()->transform().ChildCount() != 0) {
+      state.SkipWithError("children were left");
+      return;
+    }
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["children"] = count;
+}
+
+// Removing a parent of `count` children (the whole subtree goes, as in a scene's unload): the end of that
+// frame.
+void BM_RemoveWideParent(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<engine::GameObject*> children;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = WideParent(count, children);
+    world->Destroy(world->Roots().front());
+    state.ResumeTiming();
+    world->RunFrame();
+    state.PauseTiming();
+    if (!world->Roots().empty()) {
+      state.SkipWithError("the parent was left");
+      return;
+    }
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["children"] = count;
+}
+
+// Moving `count` children of one parent to the scene root one by one, first child first.
+void BM_MoveChildren(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<engine::GameObject*> children;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = WideParent(count, children);
+    state.ResumeTiming();
+    for (engine::GameObject* c : children) c->transform().SetParent(nullptr);
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["children"] = count;
+}
+
 // What the win frame pays for saving the level reached: the game adds one to the saved level. Measured on
 // the frame's own thread; whatever runs beside it is not.
 void BM_WinFrameSave(benchmark::State& state) {
@@ -205,9 +334,14 @@ void BM_TraceEventNotWritten(benchmark::State& state) {
 
 BENCHMARK(BM_CheckRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckRefs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRefs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadShippedLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Instantiate)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RemoveChildren)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RemoveWideParent)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MoveChildren)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WinFrameSave)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_TraceEventNotWritten)->Unit(benchmark::kNanosecond);
 

@@ -125,7 +125,7 @@ void Transform::LookAt(Vec3 point, Vec3 up) { SetRotation(LookRotation(point - P
 
 int Transform::SiblingIndex() const {
   if (parent_) {
-    const auto& list = parent_->children_;
+    const auto& list = parent_->Children();
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
   }
   const auto& roots = object_->world().Roots();
@@ -153,7 +153,7 @@ Transform* Transform::Find(std::string_view relativePath) const {
     }
     const Transform* next = nullptr;
     for (const Transform* c : cur->children_) {
-      if (c->gameObject().Name() == part) {
+      if (c->parent_ == cur && c->gameObject().Name() == part) {
         next = c;
         break;
       }
@@ -172,9 +172,11 @@ std::string Transform::Path() const {
 void Transform::Attach(Transform* parent, int index) {
   parent_ = parent;
   if (!parent) return;
-  if (index < 0 || index > static_cast<int>(parent->children_.size())) {
+  // Appending after gaps keeps the order; an index counts the children that are still there.
+  if (index < 0 || index >= static_cast<int>(parent->ChildCount())) {
     parent->children_.push_back(this);
   } else {
+    parent->DropGoneChildren();
     parent->children_.insert(parent->children_.begin() + index, this);
   }
 }
@@ -184,6 +186,19 @@ void Transform::Detach() {
   auto& siblings = parent_->children_;
   siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   parent_ = nullptr;
+}
+
+Transform* Transform::DetachForRemoval() {
+  Transform* parent = parent_;
+  if (!parent) return nullptr;
+  parent_ = nullptr;
+  return parent->goneChildren_++ == 0 ? parent : nullptr;
+}
+
+void Transform::DropGoneChildren() const {
+  if (!goneChildren_) return;
+  std::erase_if(children_, [this](const Transform* c) { return c->parent_ != this; });
+  goneChildren_ = 0;
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {

@@ -3,6 +3,7 @@
 // keeps the list of roots.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,9 +30,12 @@ class Transform {
   Transform* Parent() const { return parent_; }
   /// Moves under `parent` (null: to the scene root), keeping either the world placement or the local values.
   void SetParent(Transform* parent, bool keepWorld = true);
-  const std::vector<Transform*>& Children() const { return children_; }
-  std::size_t ChildCount() const { return children_.size(); }
-  Transform* Child(std::size_t i) const { return children_[i]; }
+  const std::vector<Transform*>& Children() const {
+    if (goneChildren_) DropGoneChildren();
+    return children_;
+  }
+  std::size_t ChildCount() const { return children_.size() - goneChildren_; }
+  Transform* Child(std::size_t i) const { return Children()[i]; }
   /// Index among the parent's children (or among the scene's roots).
   int SiblingIndex() const;
   /// True when this is `other` or lies below it.
@@ -58,7 +62,7 @@ class Transform {
   void SetPositionAndRotation(Vec3 p, Quat q);
   /// The same placement as SetPositionAndRotation, with one marking pass over the subtree on a root.
   void SetPlacement(Vec3 p, Quat q) {
-    if (parent_ || !children_.empty()) {
+    if (parent_ || !children_.empty()) {  // gaps left by a removal only send it the longer way
       SetPlacementSlow(p, q);
       return;
     }
@@ -105,6 +109,12 @@ class Transform {
   const Mat4& LocalMatrix() const;
   void Attach(Transform* parent, int index = -1);
   void Detach();
+  /// Leaves the parent for a removal: this reads as detached at once, while the parent's list keeps a gap
+  /// until it is next read or the removal batch ends (DropGoneChildren), so that a batch taking many
+  /// children of one parent compacts its list once. Returns the parent when it gained its first gap.
+  Transform* DetachForRemoval();
+  /// Closes the gaps removals left in the list of children, keeping the others in order.
+  void DropGoneChildren() const;
 
   // What placing a root every frame touches comes first, together: the parent, the local values, the
   // flags and the children list fill about one cache line; the caches of matrices follow.
@@ -118,9 +128,13 @@ class Transform {
   mutable bool matrixDirty_ = true;
   mutable bool rotationDirty_ = true;
   Quat localRotation_ = glm::identity<Quat>();
-  std::vector<Transform*> children_;
+  // Gaps are children that left for a removal (their parent is no longer this) and are still listed; they
+  // are closed before any read of the list, so the list is mutable to const readers. Their count sits
+  // outside the first cache line: only removals and reads of the list touch it.
+  mutable std::vector<Transform*> children_;
   GameObject* object_;
   Vec3 localScale_{1, 1, 1};
+  mutable uint32_t goneChildren_ = 0;
   mutable Mat4 local_{1};
   mutable Mat4 world_{1};
   mutable Quat worldRotation_ = glm::identity<Quat>();

@@ -91,6 +91,8 @@ void World::StepLoadScene() {
   runTimeObjects_ = 0;
   // Whatever is left came from earlier scenes: only those objects can hold a run-time name of this one.
   carriedOver_ = objects_.size();
+  carried_.assign(objects_.size(), {});
+  for (std::size_t i = 0; i < objects_.size(); ++i) carried_[i] = objects_[i].get();
   currentIndex_ = index;
   currentName_ = name;
   trace_.Event("scene.load", [&](Json& j) {
@@ -113,19 +115,13 @@ GameObject& World::CreateHelperObject(std::string name) { return NewObject(std::
 std::string World::NextRunTimeName(std::string_view base, const Transform* parent) {
   // Within a scene the numbers alone keep run-time names apart, and file names never hold '#'; only an
   // object that outlived an earlier scene's load (kept, or made while that scene was going) can hold one.
-  // Without such objects no sibling can hold the name, and the search (a walk over every root or sibling)
-  // is skipped: building thousands of instances stays linear.
+  // So the search walks those objects alone, not every root or sibling: building thousands of instances
+  // stays linear, with or without objects kept from an earlier scene.
   auto taken = [&](const std::string& candidate) {
     if (carriedOver_ == 0) return false;
-    auto holds = [&](const GameObject& o) { return o.scene_ != sceneSerial_ && o.Name() == candidate; };
-    if (parent) {
-      for (const Transform* t : parent->Children()) {
-        if (holds(t->gameObject())) return true;
-      }
-      return false;
-    }
-    for (const GameObject* r : roots_) {
-      if (r->Alive() && holds(*r)) return true;
+    for (const Ref<GameObject>& kept : carried_) {
+      const GameObject* o = kept.Get();
+      if (o && o->transform_.Parent() == parent && o->Name() == candidate) return true;
     }
     return false;
   };
@@ -296,10 +292,11 @@ void World::RemoveNow(GameObject* object) {
   for (std::size_t i = 0; i < subtree.size(); ++i) {
     for (Transform* child : subtree[i]->transform_.Children()) subtree.push_back(&child->gameObject());
   }
+  // Out of its parent's list (or the root list) at once for every reader, and out of its storage with the
+  // rest of the batch: one pass per list, however many of its members go.
   if (object->transform_.Parent()) {
-    object->transform_.Detach();
+    if (Transform* parent = object->transform_.DetachForRemoval()) parentsWithGaps_.push_back(parent);
   } else {
-    // Taken out of the root list with the rest of the batch (FreeRemoved): one pass, however many go.
     rootsStale_ = true;
   }
   for (GameObject* o : subtree) {
@@ -359,12 +356,17 @@ void World::StepRemovals() {
   FreeRemoved();
 }
 
+void World::DropRemovedRoots() const {
+  std::erase_if(roots_, [](const GameObject* r) { return !r->Alive(); });
+  rootsStale_ = false;
+}
+
 void World::FreeRemoved() {
   if (!listsDirty_) return;
-  if (rootsStale_) {
-    std::erase_if(roots_, [](const GameObject* r) { return !r->Alive(); });
-    rootsStale_ = false;
-  }
+  if (rootsStale_) DropRemovedRoots();
+  // Before the removed objects are freed: the gaps point at them.
+  for (const Transform* parent : parentsWithGaps_) parent->DropGoneChildren();
+  parentsWithGaps_.clear();
   auto gone = [](Component* c) { return c->destroyed_; };
   std::erase_if(updaters_, gone);
   std::erase_if(lateUpdaters_, gone);

@@ -113,9 +113,11 @@ class World {
   void DontDestroyOnLoad(GameObject* object);
   /// The object at an absolute path such as "/Path/P1", or null.
   GameObject* Find(std::string_view path) const;
-  /// The scene's root objects, in order. While a batch of removals runs (their destroy hooks), removed roots
-  /// may still be listed: they are no longer Alive().
-  const std::vector<GameObject*>& Roots() const { return roots_; }
+  /// The scene's root objects, in order.
+  const std::vector<GameObject*>& Roots() const {
+    if (rootsStale_) DropRemovedRoots();
+    return roots_;
+  }
   std::size_t ObjectCount() const { return objects_.size(); }
   /// Objects created since the world began (by scene loads, instances and CreateObject).
   uint64_t ObjectsMade() const { return objectsMade_; }
@@ -201,6 +203,8 @@ class World {
   void DisableTree(GameObject* object);
   void DestroyTree(GameObject* object);
   void FreeRemoved();
+  /// Closes the root list's gaps, the roots a removal batch took so far.
+  void DropRemovedRoots() const;
   void AddObject(std::unique_ptr<GameObject> object);
   GameObject& NewObject(std::string name, Transform* parent);
 
@@ -219,7 +223,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
-  std::vector<GameObject*> roots_;
+  // Removed roots stay listed until the list is next read or the removal batch ends, so that a batch taking
+  // many roots compacts the list once; the list is mutable to const readers for that.
+  mutable std::vector<GameObject*> roots_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
@@ -230,10 +236,12 @@ class World {
   std::vector<PendingRemoval> removalsRun_;
   std::vector<Component*> componentRemovals_;
   std::vector<Component*> componentRemovalsRun_;
-  std::vector<GameObject*> subtreeScratch_;  // RemoveNow's, kept so that removals allocate nothing
+  std::vector<GameObject*> subtreeScratch_;        // RemoveNow's, kept so that removals allocate nothing
+  std::vector<const Transform*> parentsWithGaps_;  // parents whose children the running removal batch took
   bool listsDirty_ = false;
-  bool rootsStale_ = false;      // removed roots are still in roots_ until the removal batch ends
-  std::size_t carriedOver_ = 0;  // live objects made before the current scene's load
+  mutable bool rootsStale_ = false;       // removed roots are still in roots_
+  std::size_t carriedOver_ = 0;           // live objects made before the current scene's load
+  std::vector<Ref<GameObject>> carried_;  // those objects, for NextRunTimeName
   uint64_t objectsMade_ = 0;
 
   SceneRequest request_;

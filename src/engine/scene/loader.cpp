@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/world.h"
 #include "engine/scene/asset_reader.h"
@@ -201,14 +203,14 @@ class Build final : public FieldContext, public Validation {
       Report(it->second, std::move(message));
       return;
     }
-    for (auto& [c, where] : componentLocs_) {
-      if (c == &component) {
-        Location l = where;
-        l.field = std::string(field);
-        if (!field.empty()) l.jsonPath += "/" + Escape(field);
-        Report(l, std::move(message));
-        return;
-      }
+    // Filed on the first problem, so that a file with a problem on every one of many components stays linear.
+    for (; componentsFiled_ < componentLocs_.size(); ++componentsFiled_)
+      componentIndex_.emplace(componentLocs_[componentsFiled_].first, componentsFiled_);
+    if (const auto it = componentIndex_.find(&component); it != componentIndex_.end()) {
+      Location l = componentLocs_[it->second].second;
+      l.field = std::string(field);
+      if (!field.empty()) l.jsonPath += "/" + Escape(field);
+      Report(l, std::move(message));
     }
   }
 
@@ -346,10 +348,12 @@ class Build final : public FieldContext, public Validation {
       return;
     }
     // An override replaces the template's value, references still waiting included: they would write into
-    // storage that the new value may have moved (a list), or undo the override (a null).
-    std::erase_if(refs_, [&](const PendingRef& r) { return r.owner == &comp && r.where.field == name; });
+    // storage that the new value may have moved (a list), or undo the override (a null). A field set for the
+    // first time has none waiting, so the list of every reference in the file is searched for overrides only.
+    const bool setBefore = !fieldLocs_.insert_or_assign({&comp, name}, loc_).second;
+    if (setBefore)
+      std::erase_if(refs_, [&](const PendingRef& r) { return r.owner == &comp && r.where.field == name; });
     settingComponent_ = &comp;
-    fieldLocs_[{&comp, name}] = loc_;
     const FieldInfo* f = type.FindField(name);
     if (!f) {
       Fail(type.Name() + " has no field " + Quote(name), {});
@@ -475,18 +479,55 @@ class Build final : public FieldContext, public Validation {
     }
   }
 
-  GameObject* FindStaged(std::string_view path) const {
+  // The object at an absolute path among the built roots: below the first root of that name in file order,
+  // or null (the caller then asks the world). The roots' names are filed once per build, so that a file of
+  // many roots each naming another stays linear.
+  GameObject* FindStaged(std::string_view path) {
     std::string_view rest = path.substr(1);
     const std::size_t slash = rest.find('/');
     const std::string_view rootName = rest.substr(0, slash);
-    for (GameObject* r : roots) {
-      if (r->Name() == rootName) {
-        if (slash == std::string_view::npos) return r;
-        Transform* t = r->transform().Find(rest.substr(slash + 1));
-        return t ? &t->gameObject() : nullptr;
-      }
+    if (!rootsFiled_) {
+      rootsByName_.reserve(roots.size());
+      for (GameObject* r : roots) rootsByName_.emplace(r->Name(), &r->transform());  // the first one stays
+      rootsFiled_ = true;
     }
-    return nullptr;
+    const auto it = rootsByName_.find(rootName);
+    if (it == rootsByName_.end()) return nullptr;
+    if (slash == std::string_view::npos) return &it->second->gameObject();
+    const Transform* t = FindBelow(*it->second, rest.substr(slash + 1));
+    return t ? &t->gameObject() : nullptr;
+  }
+
+  // Transform::Find's answer for a built tree, with the children of wide parents filed by name once per
+  // build: references among the many children of one parent stay linear.
+  const Transform* FindBelow(const Transform& from, std::string_view relativePath) {
+    const Transform* cur = &from;
+    while (cur && !relativePath.empty()) {
+      const std::size_t slash = relativePath.find('/');
+      const std::string_view part = relativePath.substr(0, slash);
+      relativePath = slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+      if (part.empty() || part == ".") continue;
+      cur = part == ".." ? cur->Parent() : ChildNamed(*cur, part);
+    }
+    return cur;
+  }
+
+  const Transform* ChildNamed(const Transform& parent, std::string_view name) {
+    constexpr std::size_t kWide = 16;  // below this a scan is cheaper than filing
+    const std::vector<Transform*>& children = parent.Children();
+    if (children.size() < kWide) {
+      for (const Transform* c : children) {
+        if (c->gameObject().Name() == name) return c;
+      }
+      return nullptr;
+    }
+    auto [filed, fresh] = childrenByName_.try_emplace(&parent);
+    if (fresh) {
+      filed->second.reserve(children.size());
+      for (const Transform* c : children) filed->second.emplace(c->gameObject().Name(), c);
+    }
+    const auto it = filed->second.find(name);
+    return it == filed->second.end() ? nullptr : it->second;
   }
 
   void ResolveRefs() {
@@ -496,7 +537,7 @@ class Build final : public FieldContext, public Validation {
         target = FindStaged(r.path);
         if (!target) target = loader_.world().Find(r.path);
       } else if (r.where.object) {
-        Transform* t = r.where.object->transform().Find(r.path);
+        const Transform* t = FindBelow(r.where.object->transform(), r.path);
         target = t ? &t->gameObject() : nullptr;
       }
       if (!target && alone_ && !r.path.empty() && r.path.front() == '/') {
@@ -511,6 +552,10 @@ class Build final : public FieldContext, public Validation {
       if (!problem.empty()) Report(r.where, std::move(problem));
     }
     refs_.clear();
+    // Filed for this pass only: the names and the tree may change once the build is placed.
+    rootsByName_.clear();
+    childrenByName_.clear();
+    rootsFiled_ = false;
   }
 
   void ComputeActive() {
@@ -531,8 +576,16 @@ class Build final : public FieldContext, public Validation {
   const Component* settingComponent_ = nullptr;
   std::map<std::pair<const Component*, std::string>, Location> fieldLocs_;
   std::vector<std::pair<Component*, Location>> componentLocs_;
+  std::unordered_map<const Component*, std::size_t> componentIndex_;  // into componentLocs_, for Error
+  std::size_t componentsFiled_ = 0;
   std::vector<std::string> templateStack_;
   std::vector<std::pair<std::size_t, GameObject*>> pathsToFill_;
+  // ResolveRefs' lookups (names are views of the objects' own): the first root of each name, and the first
+  // child of each name of every wide parent a reference stepped through.
+  bool rootsFiled_ = false;
+  std::unordered_map<std::string_view, const Transform*> rootsByName_;
+  std::unordered_map<const Transform*, std::unordered_map<std::string_view, const Transform*>>
+      childrenByName_;
 };
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST(Subscriptions, AComponentsSubscriptionsEndWithItEvenWhenTheSourceWentFirst)
 namespace removal {
 
 // Looks at the world from its destroy hook, while the rest of its removal batch is still going: the roots
-// removed before it in the batch read as gone, by Find and in the root list.
+// removed before it in the batch read as gone, by Find and in the root list, which no longer holds them.
 class Witness : public engine::Component {
  public:
   void OnDestroy() override {
@@ -255,7 +255,7 @@ class Witness : public engine::Component {
       if (w.Find(path) != nullptr) ++sightings;
     }
     for (const engine::GameObject* r : w.Roots()) {
-      if (r->Alive() &&
+      if (!r->Alive() ||
           std::find(removedPaths.begin(), removedPaths.end(), "/" + r->Name()) != removedPaths.end())
         ++sightings;
     }
@@ -325,6 +325,252 @@ TEST(Removal, ManyRootsRemovedInOneFrameLeaveTheOthersInTheirOrder) {
     if (spawned) {
       EXPECT_NE(w->Find("/" + kept.back()), nullptr);
     }
+  }
+}
+
+// Runs a test's look at the world from its disable and destroy hooks, while its removal batch is going.
+class Onlooker : public engine::Component {
+ public:
+  void OnDisable() override {
+    if (look) look(*this, "OnDisable");
+  }
+  void OnDestroy() override {
+    if (look) look(*this, "OnDestroy");
+  }
+  std::function<void(Onlooker&, const char*)> look;
+};
+
+// The names of a transform's children, read through the count and the index.
+std::vector<std::string> ChildNames(const engine::Transform& t) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < t.ChildCount(); ++i) names.push_back(t.Child(i)->gameObject().Name());
+  return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += (s.empty() ? "" : " ") + n;
+  return s;
+}
+
+// Every child's sibling index is its place in the list walked by Children().
+bool IndicesMatch(const engine::Transform& t) {
+  int i = 0;
+  for (const engine::Transform* c : t.Children()) {
+    if (c->SiblingIndex() != i++) return false;
+  }
+  return static_cast<std::size_t>(i) == t.ChildCount();
+}
+
+// The family fixture loaded into a fresh world, with a log for the onlookers.
+struct Family {
+  Family() {
+    EXPECT_TRUE(w.Load(test::Fixture("engine/family.json"))) << w.Errors();
+    parent = w->Find("/Parent");
+    for (std::size_t i = 0; parent && i < parent->transform().ChildCount(); ++i)
+      children.push_back(&parent->transform().Child(i)->gameObject());
+  }
+  bool Loaded() const { return parent && children.size() == 8; }
+  engine::GameObject& Child(int i) { return *children[static_cast<std::size_t>(i)]; }
+  // An onlooker on every object of the parent's subtree that logs "Name:Hook".
+  void WatchAll() {
+    std::vector<engine::GameObject*> all{parent};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      for (engine::Transform* c : all[i]->transform().Children()) all.push_back(&c->gameObject());
+    }
+    for (engine::GameObject* o : all) {
+      o->AddComponent<Onlooker>().look = [this](Onlooker& me, const char* hook) {
+        log.push_back(me.gameObject().Name() + ":" + hook);
+      };
+    }
+  }
+  test::TestWorld w;
+  engine::GameObject* parent = nullptr;
+  std::vector<engine::GameObject*> children;
+  std::vector<std::string> log;
+};
+
+TEST(RemovalOfChildren, ChildrenRemovedInOneFrameLeaveTheOthersInTheirOrder) {
+  struct Case {
+    const char* label;
+    std::function<bool(int)> removed;  // which of C0..C7 go
+  };
+  const Case cases[] = {
+      {"every other one", [](int i) { return i % 2 == 0; }},
+      {"all but the last", [](int i) { return i != 7; }},
+      {"the first and the last", [](int i) { return i == 0 || i == 7; }},
+      {"a run in the middle, with the one that has children", [](int i) { return i >= 1 && i < 5; }},
+      {"all", [](int) { return true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Family f;
+    ASSERT_TRUE(f.Loaded());
+    engine::Transform& parent = f.parent->transform();
+    // Requested from the back, so that the batch runs in another order than the list's; the first one to go
+    // makes a new child of the parent in its destroy hook, which joins after the children still there.
+    bool spawnPlaced = false;
+    for (int i = 7; i >= 0; --i) {
+      if (!c.removed(i)) continue;
+      Onlooker& watch = f.Child(i).AddComponent<Onlooker>();
+      if (!spawnPlaced) {
+        watch.look = [&parent](Onlooker& me, const char* hook) {
+          if (std::string(hook) == "OnDestroy") me.world().CreateObject("Late", &parent);
+        };
+        spawnPlaced = true;
+      }
+      f.w->Destroy(&f.Child(i));
+    }
+    std::vector<std::string> kept;
+    for (int i = 0; i < 8; ++i) {
+      if (!c.removed(i)) kept.push_back("C" + std::to_string(i));
+    }
+    const std::size_t survivors = kept.size();
+    kept.push_back("Late#1");
+    f.w.Step();
+
+    EXPECT_EQ(ChildNames(parent), kept);
+    EXPECT_TRUE(IndicesMatch(parent));
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(f.w->Find("/Parent/C" + std::to_string(i)) != nullptr, !c.removed(i)) << "C" << i;
+    }
+    EXPECT_NE(f.w->Find("/Parent/Late#1"), nullptr);
+    EXPECT_EQ(f.w->Find("/Parent/C1/G0") != nullptr, !c.removed(1));
+    // Parent, Other, the survivors (C1 with its two), and the late one.
+    EXPECT_EQ(f.w->ObjectCount(), 2 + survivors + (c.removed(1) ? 0 : 2) + 1);
+  }
+}
+
+TEST(RemovalOfChildren, HooksInTheBatchSeeOnlyTheChildrenThatAreLeft) {
+  // Each removed child looks at its parent and a survivor from both hooks: the children removed before it
+  // in the batch have left the list; its own place and the survivor's count only the ones still there.
+  Family f;
+  ASSERT_TRUE(f.Loaded());
+  for (int i : {1, 3, 5}) {
+    f.Child(i).AddComponent<Onlooker>().look = [&f](Onlooker& me, const char* hook) {
+      const engine::Transform& parent = *me.transform().Parent();
+      f.log.push_back(me.gameObject().Name() + ":" + hook + " n=" + std::to_string(parent.ChildCount()) +
+                      " at=" + std::to_string(me.transform().SiblingIndex()) +
+                      " C6at=" + std::to_string(f.Child(6).transform().SiblingIndex()) + " [" +
+                      Joined(ChildNames(parent)) + "] C1=" + (me.world().Find("/Parent/C1") ? "1" : "0") +
+                      (IndicesMatch(parent) ? "" : " indices differ"));
+    };
+    f.w->Destroy(&f.Child(i));
+  }
+  f.w.Step();
+  const std::vector<std::string> expected = {
+      "C1:OnDisable n=8 at=1 C6at=6 [C0 C1 C2 C3 C4 C5 C6 C7] C1=1",
+      "C1:OnDestroy n=8 at=1 C6at=6 [C0 C1 C2 C3 C4 C5 C6 C7] C1=1",
+      "C3:OnDisable n=7 at=2 C6at=5 [C0 C2 C3 C4 C5 C6 C7] C1=0",
+      "C3:OnDestroy n=7 at=2 C6at=5 [C0 C2 C3 C4 C5 C6 C7] C1=0",
+      "C5:OnDisable n=6 at=3 C6at=4 [C0 C2 C4 C5 C6 C7] C1=0",
+      "C5:OnDestroy n=6 at=3 C6at=4 [C0 C2 C4 C5 C6 C7] C1=0",
+  };
+  EXPECT_EQ(f.log, expected);
+  EXPECT_EQ(ChildNames(f.parent->transform()), (std::vector<std::string>{"C0", "C2", "C4", "C6", "C7"}));
+}
+
+TEST(RemovalOfChildren, AParentAndSomeOfItsChildrenRemovedInOneFrame) {
+  struct Case {
+    const char* label;
+    std::vector<int> requests;            // child numbers, -1 for the parent
+    std::vector<std::string> parentSees;  // from its destroy hook
+  };
+  const Case cases[] = {
+      {"children first", {2, 4, -1}, {"C0", "C1", "C3", "C5", "C6", "C7"}},
+      {"parent first", {-1, 2, 4}, {"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7"}},
+      {"one before, one after", {2, -1, 4}, {"C0", "C1", "C3", "C4", "C5", "C6", "C7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Family f;
+    ASSERT_TRUE(f.Loaded());
+    f.WatchAll();
+    std::vector<std::string> parentSaw;
+    f.parent->AddComponent<Onlooker>().look = [&parentSaw](Onlooker& me, const char* hook) {
+      if (std::string(hook) == "OnDestroy") parentSaw = ChildNames(me.transform());
+    };
+    // Children that go on their own before the parent have both hooks first; then the parent's subtree as
+    // its removal walks it (parents first, siblings in order), disable hooks before destroy hooks.
+    std::vector<std::string> alone;
+    for (int r : c.requests) {
+      if (r < 0) break;
+      alone.push_back("C" + std::to_string(r));
+    }
+    std::vector<std::string> expected;
+    for (const std::string& a : alone) {
+      expected.push_back(a + ":OnDisable");
+      expected.push_back(a + ":OnDestroy");
+    }
+    for (const char* hook : {":OnDisable", ":OnDestroy"}) {
+      for (const char* n : {"Parent", "C0", "C1", "G0", "G1", "C2", "C3", "C4", "C5", "C6", "C7"}) {
+        if (std::find(alone.begin(), alone.end(), n) == alone.end())
+          expected.push_back(n + std::string(hook));
+      }
+    }
+    for (int r : c.requests) f.w->Destroy(r < 0 ? f.parent : &f.Child(r));
+    f.w.Step();
+    EXPECT_EQ(f.log, expected);
+    EXPECT_EQ(parentSaw, c.parentSees);
+    ASSERT_EQ(f.w->Roots().size(), 1u);
+    EXPECT_EQ(f.w->Roots().front()->Name(), "Other");
+    EXPECT_EQ(f.w->ObjectCount(), 1u);
+    f.w.Step();  // nothing goes a second time
+    EXPECT_EQ(f.log, expected);
+  }
+}
+
+TEST(RemovalOfChildren, ChildrenRemovedWhileTheirParentIsMoved) {
+  struct Case {
+    const char* label;
+    int mover;          // whose hook moves the parent under Other
+    const char* hook;   // which hook of it
+    bool alsoMoveLast;  // the hook also takes C7 out to the scene root
+    std::vector<std::string> parentHadWhenMoved;
+  };
+  const Case cases[] = {
+      {"moved in the first one's destroy hook",
+       1,
+       "OnDestroy",
+       false,
+       {"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7"}},
+      {"moved once the first has gone", 3, "OnDisable", false, {"C0", "C2", "C3", "C4", "C5", "C6", "C7"}},
+      {"moved, and a survivor taken out beside the gaps",
+       3,
+       "OnDestroy",
+       true,
+       {"C0", "C2", "C3", "C4", "C5", "C6", "C7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Family f;
+    ASSERT_TRUE(f.Loaded());
+    engine::GameObject& other = f.w.Get("/Other");
+    std::vector<std::string> hadWhenMoved;
+    f.Child(c.mover).AddComponent<Onlooker>().look = [&](Onlooker&, const char* hook) {
+      if (std::string(hook) != c.hook) return;
+      f.parent->transform().SetParent(&other.transform());
+      hadWhenMoved = ChildNames(f.parent->transform());
+      if (c.alsoMoveLast) f.Child(7).transform().SetParent(nullptr);
+    };
+    for (int i : {1, 3, 5}) f.w->Destroy(&f.Child(i));
+    f.w.Step();
+
+    EXPECT_EQ(hadWhenMoved, c.parentHadWhenMoved);
+    std::vector<std::string> left = {"C0", "C2", "C4", "C6"};
+    if (!c.alsoMoveLast) left.push_back("C7");
+    EXPECT_EQ(ChildNames(f.parent->transform()), left);
+    EXPECT_TRUE(IndicesMatch(f.parent->transform()));
+    EXPECT_EQ(ChildNames(other.transform()), std::vector<std::string>{"Parent"});
+    EXPECT_EQ(f.parent->transform().SiblingIndex(), 0);
+    EXPECT_NE(f.w->Find("/Other/Parent/C4"), nullptr);
+    EXPECT_EQ(f.w->Find("/Other/Parent/C3"), nullptr);
+    EXPECT_EQ(f.w->Find("/Parent"), nullptr);
+    std::vector<std::string> roots;
+    for (const engine::GameObject* r : f.w->Roots()) roots.push_back(r->Name());
+    const std::vector<std::string> rootsLeft =
+        c.alsoMoveLast ? std::vector<std::string>{"Other", "C7"} : std::vector<std::string>{"Other"};
+    EXPECT_EQ(roots, rootsLeft);
   }
 }
 

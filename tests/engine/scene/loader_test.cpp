@@ -112,6 +112,13 @@ TEST_F(Loader, MalformedFilesReportEveryProblemWhereItIs) {
         // "Bone.001" is a sound name; a template instance cannot be renamed to a bad one either.
         {"/objects/9/name", "", "", "the object name \"p/q\" holds '/'"},
         {"/objects/10/children/0/name", "/Parent", "", "the object name \"c:d\" holds ':'"}}},
+      // Of two roots, or two children of a wide parent, with one name, references take the first and look no
+      // further: only the paths that the second one would answer are missing.
+      {"first_of_a_name.json",
+       {{"/objects/1/name", "", "", "another object under the same parent is named \"Target\""},
+        {"/objects/2/children/6/name", "/Wide", "", "another object under the same parent is named \"S5\""},
+        {"/objects/3/components/0/target", "/Holder", "target", "no object at \"/Target/Leaf\""},
+        {"/objects/4/components/0/target", "/Reader", "target", "no object at \"/Wide/S5/Deep\""}}},
       // A number no double holds is a problem at its place in the text, not an exception's text.
       {"huge_number.json", {{"", "", "", "number out of range: 1e999", 3, 21}}},
       // Text from the file is escaped in messages: the type name's newline cannot split the line.
@@ -196,6 +203,44 @@ TEST_F(Loader, TemplateInstancesTakeTheirOverrides) {
   EXPECT_TRUE(engine::ApproxEqual(w_.Get("/P1/Second").transform().Position(), {5, 1, 0}));
   EXPECT_FALSE(w_.Get("/P2").ActiveSelf());
   EXPECT_EQ(w_.Get("/P2/Second").GetComponent<test::Probe>()->count, 0);
+}
+
+TEST_F(Loader, AbsoluteReferencesTakeTheFilesFirstRootThenTheWorldsObjects) {
+  ASSERT_TRUE(w_.Load(test::Fixture("loader/keeper.json"))) << w_.Errors();
+  engine::GameObject& kept = w_.Get("/Keeper");
+  w_->DontDestroyOnLoad(&kept);
+  ASSERT_TRUE(w_.Load(test::Fixture("loader/names_the_keeper.json"))) << w_.Errors();
+  ASSERT_EQ(&w_.Get("/Keeper"), &kept);
+  const auto* user = w_.Get("/User").GetComponent<test::Probe>();
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(user->other.Get(), nullptr);
+  EXPECT_EQ(user->other->label, "new");
+  EXPECT_EQ(user->target.Get(), kept.transform().Find("Arm"));
+}
+
+TEST_F(Loader, ATemplatesAbsoluteReferencesNameItsOwnRootOrThePlacingScene) {
+  // Checked alone, the template leaves "/Player" to the scenes that place it.
+  std::vector<engine::LoadError> errors;
+  EXPECT_TRUE(w_->Loader().Check(test::Fixture("assets/templates/turret.json"), errors)) << Describe(errors);
+  const engine::ObjectTemplate* tpl = w_->FindTemplate("turret");
+  ASSERT_NE(tpl, nullptr);
+  EXPECT_FALSE(w_->Loader().Check(test::Fixture("loader/turret_no_player.json"), errors));
+  ASSERT_EQ(errors.size(), 1u) << Describe(errors);
+  EXPECT_NE(errors[0].message.find("no object at \"/Player\""), std::string::npos) << errors[0].ToString();
+
+  ASSERT_TRUE(w_.Load(test::Fixture("loader/turret_scene.json"))) << w_.Errors();
+  const engine::Transform& player = w_.Get("/Player").transform();
+  // Placed at run time beside the scene's own turret: the copy's "/Turret" is still its own root.
+  engine::GameObject* copy = w_->Instantiate(*tpl, {0, 0, 5}, engine::Quat(1, 0, 0, 0));
+  ASSERT_NE(copy, nullptr);
+  for (engine::GameObject* turret : {&w_.Get("/Turret"), copy}) {
+    SCOPED_TRACE(turret->Name());
+    const auto* aim = turret->GetComponent<test::Probe>();
+    const auto* barrel = turret->transform().Find("Barrel")->gameObject().GetComponent<test::Probe>();
+    EXPECT_EQ(aim->target.Get(), &player);
+    EXPECT_EQ(aim->other.Get(), barrel);
+    EXPECT_EQ(barrel->other.Get(), aim);
+  }
 }
 
 TEST_F(Loader, InstantiatingATemplateRunsItsCreationAtOnce) {

@@ -148,6 +148,36 @@ TEST_F(RunTimeNames, CountPerSceneOverInstancesAndCreatedObjectsAndRestartWithEa
                                       "/Volley#5/Right", "/Bullet#1", "/Bullet#4", "/Bullet", "/Bullet#1"}));
 }
 
+TEST(RunTimeNamesKept, OnlyANameAKeptChildStillHoldsUnderTheSameParentIsPassedOver) {
+  test::TestWorld w;
+  ASSERT_TRUE(w.Load(test::Fixture("engine/empty.json"))) << w.Errors();
+  engine::GameObject& keep = w->CreateObject("Keep");  // Keep#1
+  w->DontDestroyOnLoad(&keep);
+  engine::Transform* under = &keep.transform();
+  w->CreateObject("Spark", under);                                // Spark#2, kept
+  engine::GameObject& removed = w->CreateObject("Spark", under);  // Spark#3, gone before the next load
+  w->CreateObject("Spark", under);                                // Spark#4, kept
+  w->Destroy(&removed);
+  w.Step();
+  ASSERT_TRUE(w.Load(test::Fixture("engine/empty.json"))) << w.Errors();
+  struct Case {
+    engine::Transform* parent;
+    const char* path;
+  };
+  const Case cases[] = {
+      {nullptr, "/Spark#1"},
+      {nullptr, "/Spark#2"},       // Spark#2 is held under Keep#1 only
+      {under, "/Keep#1/Spark#3"},  // the removed one left its number free
+      {under, "/Keep#1/Spark#5"},  // Spark#4 is still there
+  };
+  for (const Case& c : cases) {
+    engine::GameObject& made = w->CreateObject("Spark", c.parent);
+    EXPECT_EQ(made.transform().Path(), c.path);
+    EXPECT_EQ(w->Find(c.path), &made);
+  }
+  EXPECT_NE(w->Find("/Keep#1/Spark#4"), nullptr);
+}
+
 // The trace of one headless run of the range with the fixture script.
 std::vector<engine::Json> RunScripted(uint64_t seed, const std::string& traceName) {
   railshot::SimOptions o;
