@@ -141,7 +141,7 @@ class Component {
   bool enableDelivered_ = false;    // OnEnable ran and OnDisable has not
   uint32_t listSlot_ = UINT32_MAX;  // where its engine list keeps it
   const ListMembership* membership_ = nullptr;
-  std::vector<uint32_t> routineSlots_;
+  uint32_t newestRoutine_ = UINT32_MAX;  // the scheduler's slot of its newest routine: the head of a list
   Subscriptions subscriptions_;
 };
 
