@@ -331,6 +331,14 @@ AnalyticsReporter::AnalyticsReporter() {
   buffer_.reserve(kEventRoom);
   batch_.reserve(kEventRoom);
   spare_.reserve(kEventRoom);
+  // A few events' room made now, so that even the first event of the run (a level's start) allocates
+  // nothing: names and objects with room for a handful of keys.
+  constexpr std::size_t kReady = 4;
+  for (std::size_t i = 0; i < kReady; ++i) {
+    AnalyticsEvent& e = spare_.emplace_back();
+    e.name.reserve(32);
+    e.params.get_ref<Json::object_t&>().reserve(8);
+  }
 }
 
 AnalyticsReporter::~AnalyticsReporter() { SendNow(); }
