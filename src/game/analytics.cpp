@@ -14,9 +14,10 @@ void Analytics::LevelStart(int level) {
 }
 
 void Analytics::LevelFinish(int level, LevelResult result, int /*passTime*/, float /*averageFps*/) {
-  engine::AnalyticsService().ReportWith("level_finish", [&](engine::Json& params) {
+  engine::AnalyticsReporter& reporter = engine::AnalyticsService();
+  reporter.ReportWith("level_finish", [&](engine::Json& params) {
     params["level_number"] = level;
-    params["result"] = result == LevelResult::win ? "win" : "lose";
+    reporter.SetText(params["result"], result == LevelResult::win ? "win" : "lose");
   });
   engine::AnalyticsService().SendNow();
 }

@@ -2,6 +2,11 @@
 // The game flow decides when; the panels animate themselves.
 #include "ui/ui_controller.h"
 
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <string_view>
+
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
 #include "engine/tween/tween.h"
@@ -69,7 +74,10 @@ void UIController::OnLose_BtnClick() { LevelLoader::LoadCurrentLevel(world()); }
 void UIController::ShowWinPanel() {
   _gamePanel->SetActive(false);
   _winPanel->Open();
-  _winLevelText->SetText("COMPLETE\nLEVEL " + std::to_string(Game::LevelNumber()));
+  // Made on the stack and copied into the label's room: the win's frame allocates nothing for it.
+  char text[48];
+  const auto made = fmt::format_to_n(text, sizeof(text), "COMPLETE\nLEVEL {}", Game::LevelNumber());
+  _winLevelText->AssignText(std::string_view(text, std::min(made.size, sizeof(text))));
 }
 
 void UIController::ShowLosePanel() {

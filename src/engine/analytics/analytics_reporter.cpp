@@ -339,16 +339,36 @@ AnalyticsReporter::AnalyticsReporter() {
     e.name.reserve(32);
     e.params.get_ref<Json::object_t&>().reserve(8);
   }
+  // And a few texts, for the first text parameters of the run.
+  spareTexts_.reserve(16);
+  for (std::size_t i = 0; i < kReady; ++i) spareTexts_.emplace_back(std::string(32, ' '));
 }
 
 AnalyticsReporter::~AnalyticsReporter() { SendNow(); }
+
+void AnalyticsReporter::SetText(Json& slot, std::string_view value) {
+  if (!slot.is_string() && !spareTexts_.empty()) {
+    slot.swap(spareTexts_.back());
+    spareTexts_.pop_back();
+  }
+  if (slot.is_string()) {
+    slot.get_ref<std::string&>().assign(value);
+  } else {
+    slot = std::string(value);
+  }
+}
 
 AnalyticsEvent AnalyticsReporter::TakeSpare() {
   if (spare_.empty()) return AnalyticsEvent{};
   AnalyticsEvent event = std::move(spare_.back());
   spare_.pop_back();
-  // Clearing keeps the object and its room for keys.
+  // Clearing keeps the object and its room for keys; its text values are kept for SetText first.
   if (event.params.is_object()) {
+    for (auto& [key, value] : event.params.items()) {
+      (void)key;
+      if (!value.is_string() || spareTexts_.size() == spareTexts_.capacity()) continue;
+      spareTexts_.emplace_back().swap(value);
+    }
     event.params.clear();
   } else {
     event.params = Json::object();

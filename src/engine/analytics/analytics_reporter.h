@@ -109,6 +109,9 @@ class AnalyticsReporter {
     fill(event.params);
     Record(std::move(event));
   }
+  /// Sets `slot` (a parameter inside ReportWith's fill) to the text `value`, in the room of a text value of
+  /// an event sent before, so that a text parameter allocates nothing either.
+  void SetText(Json& slot, std::string_view value);
   /// Hands every buffered event to the sink and empties the buffer; a sink's failure never reaches the game.
   void SendNow();
   /// Waits until the sink has delivered what it was handed (a file sink writes beside the game).
@@ -137,6 +140,7 @@ class AnalyticsReporter {
   std::vector<AnalyticsEvent> buffer_;
   std::vector<AnalyticsEvent> batch_;  // the batch being written, kept for its room
   std::vector<AnalyticsEvent> spare_;  // sent events whose strings and objects are used again
+  std::vector<Json> spareTexts_;       // text values of sent events, for SetText
   std::unique_ptr<AnalyticsSink> sink_;
   std::function<void(const std::string&, const Json&)> observer_;
   bool enabled_ = true;

@@ -56,7 +56,7 @@ std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFra
 void WarmFramePool() {
   if (!kPoolFrames || t_framePoolGone) return;
   for (std::size_t c = 1; c <= kFrameSizes; ++c) {
-    const uint32_t want = c <= 8 ? 24 : 4;
+    const uint32_t want = c <= 4 ? 48 : c <= 8 ? 24 : 4;
     void*& head = t_framePool.free[c - 1];
     for (uint32_t& n = t_framePool.count[c - 1]; n < want; ++n) {
       void* frame = ::operator new(c* kFrameStep);
