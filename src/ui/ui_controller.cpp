@@ -2,9 +2,8 @@
 // The game flow decides when; the panels animate themselves.
 #include "ui/ui_controller.h"
 
-#include <fmt/core.h>
-
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "engine/core/world.h"
@@ -75,9 +74,11 @@ void UIController::ShowWinPanel() {
   _gamePanel->SetActive(false);
   _winPanel->Open();
   // Made on the stack and copied into the label's room: the win's frame allocates nothing for it.
+  static constexpr std::string_view kComplete = "COMPLETE\nLEVEL ";
   char text[48];
-  const auto made = fmt::format_to_n(text, sizeof(text), "COMPLETE\nLEVEL {}", Game::LevelNumber());
-  _winLevelText->AssignText(std::string_view(text, std::min(made.size, sizeof(text))));
+  std::copy(kComplete.begin(), kComplete.end(), text);
+  char* const end = std::to_chars(text + kComplete.size(), text + sizeof(text), Game::LevelNumber()).ptr;
+  _winLevelText->AssignText(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void UIController::ShowLosePanel() {

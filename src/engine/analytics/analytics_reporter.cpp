@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -112,11 +113,36 @@ std::size_t FormatUtcTime(double seconds, char* out) {
     std::copy(kEpoch, kEpoch + sizeof(kEpoch), out);
     return sizeof(kEpoch) - 1;
   }
-  const auto end = fmt::format_to_n(out, kUtcTimeSize - 1, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z",
-                                    utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
-                                    utc.tm_sec, fraction);
-  const std::size_t n = std::min<std::size_t>(end.size, kUtcTimeSize - 1);
-  out[n] = 0;
+  // Written by hand rather than through the formatting library, whose buffer-writing form is not there for
+  // every compiler this builds with; the same text as "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z".
+  char* p = out;
+  auto padded = [&p](long long v, int width) {
+    if (v < 0) {
+      *p++ = '-';
+      v = -v;
+      --width;
+    }
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
+    for (long long k = end - digits; k < width; ++k) *p++ = '0';
+    p = std::copy(digits, end, p);
+  };
+  padded(utc.tm_year + 1900LL, 4);
+  *p++ = '-';
+  padded(utc.tm_mon + 1, 2);
+  *p++ = '-';
+  padded(utc.tm_mday, 2);
+  *p++ = 'T';
+  padded(utc.tm_hour, 2);
+  *p++ = ':';
+  padded(utc.tm_min, 2);
+  *p++ = ':';
+  padded(utc.tm_sec, 2);
+  *p++ = '.';
+  padded(fraction, 3);
+  *p++ = 'Z';
+  *p = 0;
+  const std::size_t n = static_cast<std::size_t>(p - out);
   return n;
 }
 
