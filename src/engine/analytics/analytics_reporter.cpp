@@ -170,6 +170,7 @@ struct JsonLinesFileSink::Shared {
   const std::string file;
   std::string pending;  // lines handed over, not yet taken by the writer
   std::string kept;     // lines held in memory: all of them without a file, else those a failure kept back
+  std::string writing;  // the writer's own: the lines it is appending
   bool inMemory = false;
   bool failureReported = false;
   bool busy = false;  // the writer has taken lines and not finished with them
@@ -211,7 +212,7 @@ struct JsonLinesFileSink::Shared {
 
   static void Run(std::shared_ptr<Shared> shared) {
     Shared& s = *shared;
-    std::string text;
+    std::string& text = s.writing;
     text.reserve(kRoom);
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
@@ -303,14 +304,16 @@ void JsonLinesFileSink::AdoptAfterFork() {
   const Shared& s = *shared_;
   if (s.writerProcess == 0 || s.writerProcess == ::getpid()) return;
   // Made by fork: the parent's writer is not here, and the lock and waits it may have held are not ours
-  // to trust. The lines carry over to a fresh share, and the old one is left as it is (never freed).
+  // to trust. The lines carry over to a fresh share, and the old one is left as it is.
   auto fresh = std::make_shared<Shared>(file_);
   fresh->pending = s.pending;
   fresh->kept = s.kept;
   fresh->inMemory = s.inMemory;
   fresh->failureReported = s.failureReported;
   fresh->writerRunning = false;
-  new std::shared_ptr<Shared>(std::move(shared_));
+  // Kept where a static finds it: freeing it could wait on the parent's writer, which is not here.
+  static auto* const abandoned = new std::vector<std::shared_ptr<Shared>>();
+  abandoned->push_back(std::move(shared_));
   shared_ = std::move(fresh);
 }
 
