@@ -2,8 +2,9 @@
 // three barrels gone off, a shattered glass pane, 30 bullets in flight (15 of the character's, 15 of the
 // enemies', a third of those aimed to hit), kept topped up as they end, and the effects: sparks where the
 // enemies' bullets strike, and an explosion, a hit on a person and a bullet's dust every two seconds. Reports
-// the game's logic and physics per frame (drawing is headless) and heap allocations per frame; and, apart,
-// the frame in which the barrels' chain goes off.
+// the game's logic and physics per frame (drawing is headless) and heap allocations per frame, over all
+// frames and over the steady ones that make no object; a variant that tops up only now and then, for long
+// steady stretches; and, apart, the frame in which the barrels' chain goes off.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,10 +83,10 @@ class Encounter {
     return broken && broken->ActiveInHierarchy();
   }
 
-  /// Fires until 15 bullets of each side are in flight; every 120 frames an explosion, a hit on a person and
-  /// a bullet's dust go off beside the roof, so that a few of each are alive at any time.
-  void TopUp() {
-    if (frames_++ % 120 == 0) {
+  /// Fires until 15 bullets of each side are in flight; every `effectsEvery` calls an explosion, a hit on a
+  /// person and a bullet's dust go off beside the roof, so that a few of each are alive at any time.
+  void TopUp(int effectsEvery = 120) {
+    if (frames_++ % effectsEvery == 0) {
       railshot::Particles* fx = railshot::Particles::Instance();
       const engine::Vec3 at = railshot::Player::Instance()->Position() + engine::Vec3(3, 0, 12);
       fx->BarrelExplosion(at);
@@ -136,12 +137,39 @@ int LiveParticles(engine::World& world) {
   return n;
 }
 
-void BM_BusiestEncounter_Frame(benchmark::State& state) {
-  Encounter e;
-  if (!e.Ok()) {
-    state.SkipWithError(e.Error().c_str());
-    return;
+// Allocations over the steady frames alone: those in which no object was made (a top-up's bullets and
+// effects are made in the frame they are fired in). Cheap enough to run around every measured frame.
+class SteadyCount {
+ public:
+  void Begin(const engine::World& world) {
+    made_ = world.ObjectsMade();
+    allocs_ = bench::Allocations();
   }
+  void End(const engine::World& world) {
+    if (world.ObjectsMade() != made_) return;
+    const uint64_t n = bench::Allocations() - allocs_;
+    ++frames_;
+    total_ += n;
+    max_ = std::max(max_, n);
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["steady frames"] = static_cast<double>(frames_);
+    state.counters["steady allocs/frame"] =
+        static_cast<double>(total_) / static_cast<double>(std::max<uint64_t>(frames_, 1));
+    state.counters["steady allocs max"] = static_cast<double>(max_);
+  }
+
+ private:
+  uint64_t made_ = 0;
+  uint64_t allocs_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t total_ = 0;
+  uint64_t max_ = 0;
+};
+
+// Brings the scene to the measured state: two ragdolls, the barrels' chain gone off, the pane shattered,
+// and two seconds of topped-up fighting so that lists and pools reach their size.
+bool PlayOut(Encounter& e, benchmark::State& state) {
   e.KillTwo();
   e.SetOffBarrels();
   e.ShatterPane();
@@ -151,23 +179,67 @@ void BM_BusiestEncounter_Frame(benchmark::State& state) {
     state.SkipWithError(
         "the scene did not play out: two ragdolls, three barrels gone, a pane shattered, eight enemies "
         "alive");
-    return;
+    return false;
   }
   for (int i = 0; i < 120; ++i) {  // the chain's frame is measured apart; lists and pools reach their size
     e.TopUp();
     e.world().RunFrame();
   }
+  return true;
+}
+
+void BM_BusiestEncounter_Frame(benchmark::State& state) {
+  Encounter e;
+  if (!e.Ok()) {
+    state.SkipWithError(e.Error().c_str());
+    return;
+  }
+  if (!PlayOut(e, state)) return;
+  SteadyCount steady;
   const uint64_t allocsBefore = bench::Allocations();
   int64_t frames = 0;
   for (auto _ : state) {
+    steady.Begin(e.world());
     e.TopUp();
     e.world().RunFrame();
+    steady.End(e.world());
     ++frames;
   }
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(bench::Allocations() - allocsBefore) /
                          static_cast<double>(std::max<int64_t>(frames, 1)));
+  steady.Report(state);
   state.counters["bodies"] = static_cast<double>(e.world().physics().BodyCount());
+  state.counters["objects"] = static_cast<double>(e.world().ObjectCount());
+  state.counters["particles"] = static_cast<double>(LiveParticles(e.world()));
+}
+
+// The same fight in steady stretches: bullets are topped up and effects set off only every 20th frame, so
+// that the 19 frames between make nothing while bullets fly, strike and end, ragdolls and shards settle,
+// enemies aim, particles and trails run and sounds play. Every frame is measured; the steady figures are
+// those of the frames that made nothing.
+void BM_BusiestEncounter_SteadyFrame(benchmark::State& state) {
+  constexpr int kStretch = 20;
+  Encounter e;
+  if (!e.Ok()) {
+    state.SkipWithError(e.Error().c_str());
+    return;
+  }
+  if (!PlayOut(e, state)) return;
+  for (int i = 0; i < 10 * kStretch; ++i) {  // stretches' own lists reach their size too
+    if (i % kStretch == 0) e.TopUp(120 / kStretch);
+    e.world().RunFrame();
+  }
+  SteadyCount steady;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    steady.Begin(e.world());
+    if (frames % kStretch == 0) e.TopUp(120 / kStretch);
+    e.world().RunFrame();
+    steady.End(e.world());
+    ++frames;
+  }
+  steady.Report(state);
   state.counters["objects"] = static_cast<double>(e.world().ObjectCount());
   state.counters["particles"] = static_cast<double>(LiveParticles(e.world()));
 }
@@ -203,6 +275,7 @@ void BM_BusiestEncounter_BarrelChainFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BusiestEncounter_Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestEncounter_SteadyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusiestEncounter_BarrelChainFrame)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace

@@ -233,6 +233,8 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
     if (!host.AfterFrame(world, last) || last) break;
   }
   engine::AnalyticsService().SendNow();
+  // Its lines are appended beside the game: the run ends with them in the file.
+  engine::AnalyticsService().Flush();
   engine::AnalyticsService().SetObserver(nullptr);
   // Progress saved in the run's last frames is still being written beside the game: the run ends with it
   // on disk.

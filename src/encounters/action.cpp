@@ -109,11 +109,10 @@ void Action::EndAction() {
   for (const engine::Ref<Enemy>& enemy : _aliveEnemies) {
     if (enemy) enemy->EndAction();
   }
-  std::vector<PathTrigger*> triggers;
-  gameObject().GetComponents(triggers);
-  for (PathTrigger* trigger : triggers) {
+  // Applying a trigger changes the character and its path, never this object's components.
+  gameObject().ForEach<PathTrigger>([](PathTrigger* trigger) {
     if (trigger->TriggerStart() == PathTriggerStart::OnEndAction) Player::Instance()->OnPathTrigger(trigger);
-  }
+  });
 }
 
 }  // namespace railshot::Actions

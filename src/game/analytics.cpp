@@ -7,17 +7,18 @@
 namespace railshot {
 
 void Analytics::LevelStart(int level) {
-  engine::Json params = engine::Json::object();
-  params["level_number"] = level;
-  engine::AnalyticsService().Report("level_start", std::move(params));
+  // Filled into the room of an event sent before: the start tap's frame allocates nothing for it.
+  engine::AnalyticsService().ReportWith("level_start",
+                                        [&](engine::Json& params) { params["level_number"] = level; });
   engine::AnalyticsService().SendNow();
 }
 
 void Analytics::LevelFinish(int level, LevelResult result, int /*passTime*/, float /*averageFps*/) {
-  engine::Json params = engine::Json::object();
-  params["level_number"] = level;
-  params["result"] = result == LevelResult::win ? "win" : "lose";
-  engine::AnalyticsService().Report("level_finish", std::move(params));
+  engine::AnalyticsReporter& reporter = engine::AnalyticsService();
+  reporter.ReportWith("level_finish", [&](engine::Json& params) {
+    params["level_number"] = level;
+    reporter.SetText(params["result"], result == LevelResult::win ? "win" : "lose");
+  });
   engine::AnalyticsService().SendNow();
 }
 

@@ -2,6 +2,10 @@
 // The game flow decides when; the panels animate themselves.
 #include "ui/ui_controller.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
 #include "engine/tween/tween.h"
@@ -69,7 +73,12 @@ void UIController::OnLose_BtnClick() { LevelLoader::LoadCurrentLevel(world()); }
 void UIController::ShowWinPanel() {
   _gamePanel->SetActive(false);
   _winPanel->Open();
-  _winLevelText->SetText("COMPLETE\nLEVEL " + std::to_string(Game::LevelNumber()));
+  // Made on the stack and copied into the label's room: the win's frame allocates nothing for it.
+  static constexpr std::string_view kComplete = "COMPLETE\nLEVEL ";
+  char text[48];
+  std::copy(kComplete.begin(), kComplete.end(), text);
+  char* const end = std::to_chars(text + kComplete.size(), text + sizeof(text), Game::LevelNumber()).ptr;
+  _winLevelText->AssignText(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void UIController::ShowLosePanel() {

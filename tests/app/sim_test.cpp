@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <regex>
 #include <sstream>
 
 #include "app/commands.h"
@@ -591,6 +592,62 @@ TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
       if (traced) {
         EXPECT_FALSE(test::ReadBytes(run / "trace.jsonl").empty());
       }
+    }
+  }
+}
+
+// The levels played: the autoplayer taps from the start screen through both encounters to the win, from a
+// fresh progress file (the tutorial, which stops time) and from saved progress 2 (slow motion). Encounters
+// start and end, screens open and close, effects play, bullets and shards go, progress is saved and the
+// analytics are sent: no frame that loads no scene and makes no object may allocate.
+TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
+  struct Case {
+    const char* level;
+    const char* progress;  // the prefs file's text; null for none
+    int frames;            // past the win
+  };
+  const Case cases[] = {
+      {"level1", nullptr, 1060},
+      {"level1", R"({"level": 2})", 1060},
+      {"level2", nullptr, 1560},
+      {"level2", R"({"level": 2})", 1560},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + (c.progress ? " from saved progress 2" : " from a fresh file"));
+    TempFolder run;
+    if (c.progress) test::WriteBytes(run / "prefs.json", c.progress);
+    const std::vector<std::string> args = {"sim",
+                                           c.level,
+                                           "--assets",
+                                           test::AssetsDir(),
+                                           "--frames",
+                                           std::to_string(c.frames),
+                                           "--autoplay",
+                                           "--input",
+                                           test::Fixture("app/start.input.jsonl"),
+                                           "--stats",
+                                           "--prefs",
+                                           run / "prefs.json",
+                                           "--settings",
+                                           run / "settings.json",
+                                           "--analytics",
+                                           run / "analytics.jsonl"};
+    std::string out, err;
+    ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
+    // The run played the level through: both encounters, the tutorial only from the fresh file, the win.
+    std::smatch ended;
+    ASSERT_TRUE(std::regex_search(out, ended, std::regex(R"(encounter\.end x(\d+))"))) << out;
+    EXPECT_GE(std::stoi(ended[1]), 2) << out;
+    EXPECT_NE(out.find("game.win x1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("tutorial.start") != std::string::npos, c.progress == nullptr) << out;
+    EXPECT_EQ(AnalyticsEvents(test::ReadBytes(run / "analytics.jsonl")),
+              (std::vector<std::string>{"level_start", "level_finish"}));
+    const engine::Json stats = LastLine(out);
+    ASSERT_TRUE(stats.is_object()) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    const engine::Json& steady = stats["steady_allocs_per_frame"];
+    ASSERT_TRUE(steady["max"].is_number()) << stats.dump();
+    if (!kSanitized) {
+      EXPECT_EQ(steady["max"].get<uint64_t>(), 0u) << stats.dump();
     }
   }
 }

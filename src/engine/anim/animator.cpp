@@ -77,10 +77,19 @@ void Animator::Declare(TypeBuilder<Animator>& t) {
       .Check(&Animator::CheckSceneData);
 }
 
+void Animator::OnSceneLoaded() {
+  if (gameObject().ActiveInHierarchy() || !Controller()) return;
+  Rebind();
+  boundAtLoad_ = true;
+}
+
 void Animator::Awake() {
   const AnimatorController* ctl = Controller();
+  const bool bound = boundAtLoad_ && BoundController() == ctl && boundOverrides_.Get() == overrides.Get();
+  boundAtLoad_ = false;
   if (!ctl) return;
-  Rebind();
+  // The clips' targets are found under the object as it is now, unless the load bound them just before.
+  if (!bound) Rebind();
   if (state_ < 0) Enter(ctl->DefaultState());
 }
 

@@ -42,6 +42,9 @@ class Animator : public Component {
 
   /// When created: enters the default state (unless Play chose one already) and binds the clips' targets.
   void Awake() override;
+  /// While the scene loads, one that is not awake yet binds its clips' targets, so that waking it in play
+  /// (a screen opening) allocates nothing.
+  void OnSceneLoaded() override;
   /// The animation step: transitions, time, pose, events.
   void Animate(const Frame& f) override;
 
@@ -122,6 +125,7 @@ class Animator : public Component {
   uint32_t entries_ = 0;    // counts state entries, so event dispatch notices a Play from inside an event
   std::vector<uint8_t> triggers_;
   std::vector<ClipBinding> bindings_;  // one per state
+  bool boundAtLoad_ = false;           // bound by OnSceneLoaded and not yet woken
   // What the bindings were made for, held so that its state and trigger names can be read after a swap.
   AssetRef<AnimatorController> boundController_;
   AssetRef<AnimatorOverride> boundOverrides_;

@@ -82,6 +82,9 @@ class Component {
 
   /// Once, when created: the object exists with its whole subtree and is active.
   virtual void Awake() {}
+  /// Once a scene load has built all of its objects, for every component it made, active or not: a
+  /// component that wakes later in play (a screen that opens) may take its room here.
+  virtual void OnSceneLoaded() {}
   /// When enabled: the component starts taking part (own flag or object activation).
   virtual void OnEnable() {}
   /// When disabled: the component stops taking part.
@@ -141,7 +144,7 @@ class Component {
   bool enableDelivered_ = false;    // OnEnable ran and OnDisable has not
   uint32_t listSlot_ = UINT32_MAX;  // where its engine list keeps it
   const ListMembership* membership_ = nullptr;
-  std::vector<uint32_t> routineSlots_;
+  uint32_t newestRoutine_ = UINT32_MAX;  // the scheduler's slot of its newest routine: the head of a list
   Subscriptions subscriptions_;
 };
 

@@ -63,6 +63,14 @@ class GameObject {
   /// Every T on this object and its descendants, in hierarchy order.
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  /// Calls `f` with every T that GetComponents would list, in its order, without a list: `f` must not add
+  /// or remove components of this object.
+  template <class T, class F>
+  void ForEach(F&& f) const;
+  /// Calls `f` with every T that GetComponentsInChildren would list, in its order, without a list: `f` must
+  /// not add, remove or move objects or components.
+  template <class T, class F>
+  void ForEachInChildren(F&& f, bool includeInactive = false) const;
   /// The first T on this object or its nearest ancestor that has one.
   template <class T>
   T* GetComponentInParent() const;
@@ -120,6 +128,22 @@ void GameObject::GetComponents(std::vector<T*>& out) const {
     if (c->destroyed_) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
+}
+
+template <class T, class F>
+void GameObject::ForEach(F&& f) const {
+  for (const auto& c : components_) {
+    if (c->destroyed_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) f(t);
+  }
+}
+
+template <class T, class F>
+void GameObject::ForEachInChildren(F&& f, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  ForEach<T>(f);
+  for (const Transform* child : transform_.Children())
+    child->gameObject().ForEachInChildren<T>(f, includeInactive);
 }
 
 template <class T>

@@ -32,6 +32,11 @@ class Input {
  public:
   /// Queues an event for the next delivery.
   void Queue(const PointerEvent& e) { queued_.push_back(e); }
+  /// Room for a busy frame's pointer events from the start, so that a tap in play allocates nothing.
+  Input() {
+    queued_.reserve(64);
+    delivering_.reserve(64);
+  }
   /// At input delivery: updates the pointer state and hands each event to the handler, in order.
   void Deliver(PointerHandler* handler);
 

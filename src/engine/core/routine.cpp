@@ -30,6 +30,7 @@ constexpr std::size_t kFrameSizes = 32;
 
 struct FramePool {
   void* free[kFrameSizes] = {};
+  uint32_t count[kFrameSizes] = {};
   ~FramePool();
 };
 
@@ -49,6 +50,22 @@ FramePool::~FramePool() {
 
 std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
 
+// Frames of every size kept ready before play: a kind of routine first started in the middle of an
+// encounter finds its frame waiting instead of allocating one. Small frames are the common ones, and an
+// encounter runs many of them at once (one per enemy and body part).
+void WarmFramePool() {
+  if (!kPoolFrames || t_framePoolGone) return;
+  for (std::size_t c = 1; c <= kFrameSizes; ++c) {
+    const uint32_t want = c <= 4 ? 48 : c <= 8 ? 24 : 4;
+    void*& head = t_framePool.free[c - 1];
+    for (uint32_t& n = t_framePool.count[c - 1]; n < want; ++n) {
+      void* frame = ::operator new(c* kFrameStep);
+      *static_cast<void**>(frame) = head;
+      head = frame;
+    }
+  }
+}
+
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
@@ -60,6 +77,8 @@ void* Routine::promise_type::operator new(std::size_t size) {
     head = *static_cast<void**>(frame);
     return frame;
   }
+  // Counted when made: the pool keeps every frame it ever made, in use or free.
+  ++t_framePool.count[c - 1];
   return ::operator new(c* kFrameStep);
 }
 
@@ -80,6 +99,7 @@ void WaitFor::await_suspend(Routine::Handle h) const {
 }
 
 Scheduler::Scheduler() {
+  WarmFramePool();
   // Room for a busy level's routines from the start, so that the first encounter to run many at once does
   // not grow these lists in the middle of play.
   constexpr std::size_t kRoom = 256;
@@ -121,7 +141,13 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
   h.promise().scheduler = this;
   h.promise().slot = slot;
   ++live_;
-  if (owner) owner->routineSlots_.push_back(slot);
+  s.olderOfOwner = UINT32_MAX;
+  s.newerOfOwner = UINT32_MAX;
+  if (owner) {
+    s.olderOfOwner = owner->newestRoutine_;
+    if (s.olderOfOwner != UINT32_MAX) slots_[s.olderOfOwner].newerOfOwner = slot;
+    owner->newestRoutine_ = slot;
+  }
   const RoutineHandle handle{slot, s.generation};
   Resume(slot);
   return handle;
@@ -138,14 +164,23 @@ void Scheduler::Stop(RoutineHandle handle) {
 }
 
 void Scheduler::StopAll(Component* owner) {
-  auto& list = owner->routineSlots_;
-  for (std::size_t i = list.size(); i-- > 0;) {
-    const uint32_t slot = list[i];
+  // Newest first. Ending a routine runs its frame's destructors, which may end others of the owner: when
+  // the next one has gone meanwhile, the walk starts again from the newest.
+  uint32_t slot = owner->newestRoutine_;
+  while (slot != UINT32_MAX) {
+    const uint32_t older = slots_[slot].olderOfOwner;
     if (slots_[slot].running) {
-      slots_[slot].stopRequested = true;
-    } else {
-      Free(slot);
+      slots_[slot].stopRequested = true;  // it is on the call stack: dropped when it next suspends
+      slot = older;
+      continue;
     }
+    Free(slot);
+    if (older != UINT32_MAX && slots_[older].handle && slots_[older].owner == owner) {
+      slot = older;
+      continue;
+    }
+    slot = owner->newestRoutine_;
+    while (slot != UINT32_MAX && slots_[slot].running) slot = slots_[slot].olderOfOwner;
   }
 }
 
@@ -254,11 +289,7 @@ void Scheduler::Free(uint32_t slot) {
   if (!s.handle) return;
   Routine::Handle h = s.handle;
   s.handle = {};
-  if (s.owner) {
-    auto& list = s.owner->routineSlots_;
-    auto it = std::find(list.begin(), list.end(), slot);
-    if (it != list.end()) list.erase(it);
-  }
+  Unlink(s);
   s.owner = nullptr;
   s.wait = WaitKind::None;
   s.stopRequested = false;
@@ -266,6 +297,18 @@ void Scheduler::Free(uint32_t slot) {
   free_.push_back(slot);
   --live_;
   h.destroy();
+}
+
+void Scheduler::Unlink(Slot& s) {
+  if (!s.owner) return;
+  if (s.newerOfOwner != UINT32_MAX) {
+    slots_[s.newerOfOwner].olderOfOwner = s.olderOfOwner;
+  } else {
+    s.owner->newestRoutine_ = s.olderOfOwner;
+  }
+  if (s.olderOfOwner != UINT32_MAX) slots_[s.olderOfOwner].newerOfOwner = s.newerOfOwner;
+  s.olderOfOwner = UINT32_MAX;
+  s.newerOfOwner = UINT32_MAX;
 }
 
 }  // namespace engine

@@ -126,6 +126,10 @@ class Scheduler {
     uint64_t seq = 0;
     uint64_t waitFrame = 0;
     uint32_t generation = 1;
+    // The owner's routines form a list through their slots, newest first, so that starting and ending
+    // one never grows a list of the component's.
+    uint32_t olderOfOwner = UINT32_MAX;
+    uint32_t newerOfOwner = UINT32_MAX;
     WaitKind wait = WaitKind::None;
     bool running = false;
     bool stopRequested = false;
@@ -144,6 +148,7 @@ class Scheduler {
 
   void Resume(uint32_t slot);
   void Free(uint32_t slot);
+  void Unlink(Slot& s);
   void PopDue(std::vector<Timed>& heap, double now, WaitKind kind);
   bool Waiting(uint32_t slot, uint32_t generation, WaitKind kind) const;
 

@@ -2,6 +2,7 @@
 // The content of each event belongs to the component that raises it.
 #include "engine/core/trace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -45,19 +46,42 @@ bool Plain(std::string_view text) {
 
 }  // namespace
 
-Trace::Trace() : lines_(std::make_unique<Lines>()) {}
+namespace {
+constexpr std::size_t kNameRoom = 8192;
+constexpr std::size_t kNamesCounted = 256;
+}  // namespace
+
+Trace::Trace() : names_(std::make_unique<char[]>(kNameRoom)), lines_(std::make_unique<Lines>()) {
+  counts_.reserve(kNamesCounted);
+}
 
 Trace::~Trace() = default;
 
 double Trace::Stamp(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void Trace::Count(std::string_view name) {
-  auto it = counts_.find(name);
-  if (it == counts_.end()) {
-    counts_.emplace(std::string(name), 1);
-  } else {
-    ++it->second;
+  const auto it = std::lower_bound(counts_.begin(), counts_.end(), name,
+                                   [](const Counted& c, std::string_view n) { return c.name < n; });
+  if (it != counts_.end() && it->name == name) {
+    ++it->count;
+    return;
   }
+  char* kept = nullptr;
+  if (namesUsed_ + name.size() <= kNameRoom) {
+    kept = names_.get() + namesUsed_;
+    namesUsed_ += name.size();
+  } else {
+    moreNames_.push_back(std::make_unique<char[]>(name.size() + 1));
+    kept = moreNames_.back().get();
+  }
+  std::copy(name.begin(), name.end(), kept);
+  counts_.insert(it, Counted{std::string_view(kept, name.size()), 1});
+}
+
+std::map<std::string, uint64_t, std::less<>> Trace::Counts() const {
+  std::map<std::string, uint64_t, std::less<>> out;
+  for (const Counted& c : counts_) out.emplace(std::string(c.name), c.count);
+  return out;
 }
 
 Json& Trace::StartPayload() {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/json.h"
 
@@ -67,7 +68,7 @@ class Trace {
   void Watch(std::string_view name, const float* values, int count);
 
   /// How many times each event has been raised while the trace was written or counting.
-  const std::map<std::string, uint64_t, std::less<>>& Counts() const { return counts_; }
+  std::map<std::string, uint64_t, std::less<>> Counts() const;
 
   /// A time value as written: rounded to microseconds so sums of deltas read cleanly.
   static double Stamp(double seconds);
@@ -88,7 +89,16 @@ class Trace {
   bool counting_ = false;
   bool filling_ = false;
   const Time* time_ = nullptr;
-  std::map<std::string, uint64_t, std::less<>> counts_;
+  // Counts by name, sorted, the names kept in a block made once: counting a name seen for the first time in
+  // the middle of play allocates nothing.
+  struct Counted {
+    std::string_view name;
+    uint64_t count;
+  };
+  std::vector<Counted> counts_;
+  std::unique_ptr<char[]> names_;
+  std::size_t namesUsed_ = 0;
+  std::vector<std::unique_ptr<char[]>> moreNames_;  // names past the block's room
   Json payload_ = Json::object();
   std::unique_ptr<Lines> lines_;
 };

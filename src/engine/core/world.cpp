@@ -14,6 +14,16 @@ World::World(std::unique_ptr<Clock> clock, uint64_t seed, std::string assetsDir)
       seed_(seed),
       random_(seed) {
   trace_.SetClock(&time_);
+  // Room for an encounter's worth of removals (bullets ending, effects and shards going, a ragdoll's
+  // subtree), so that the first frames to remove objects do not grow these lists in the middle of play.
+  constexpr std::size_t kRemovalRoom = 256;
+  removals_.reserve(kRemovalRoom);
+  removalsRun_.reserve(kRemovalRoom);
+  componentRemovals_.reserve(kRemovalRoom);
+  componentRemovalsRun_.reserve(kRemovalRoom);
+  subtreeScratch_.reserve(kRemovalRoom);
+  graveyard_.reserve(kRemovalRoom);
+  componentGraveyard_.reserve(kRemovalRoom);
 }
 
 void World::Install(WorldServices services) {
@@ -101,6 +111,14 @@ void World::StepLoadScene() {
   });
   if (!services_.sceneSource->Load(choice.file, errors)) {
     loadErrors_.insert(loadErrors_.end(), errors.begin(), errors.end());
+    return;
+  }
+  // By index: a hook may make objects, which then get theirs too.
+  for (std::size_t i = carriedOver_; i < objects_.size(); ++i) {
+    GameObject& o = *objects_[i];
+    for (std::size_t k = 0; k < o.components_.size(); ++k) {
+      if (!o.components_[k]->destroyed_) o.components_[k]->OnSceneLoaded();
+    }
   }
 }
 

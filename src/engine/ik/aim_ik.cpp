@@ -52,7 +52,10 @@ Transform* AimIK::AimedTransform() const {
   return bones.empty() ? nullptr : bones.back().Get();
 }
 
-void AimIK::Awake() { found_.reserve(bones.size()); }
+void AimIK::Awake() {
+  found_.reserve(bones.size());
+  ReserveFound(bones.size());
+}
 
 void AimIK::Solve() {
   Transform* aim = AimedTransform();

@@ -28,6 +28,7 @@ struct KeptPose {
 // solves.
 struct KeptPoses : WorldExtension {
   std::vector<KeptPose> kept;
+  std::size_t room = 0;  // what the solvers of the world asked room for
 };
 
 // The extension key: this static's address is unique to the record.
@@ -41,6 +42,12 @@ bool Same(const Quat& a, const Quat& b) { return a.x == b.x && a.y == b.y && a.z
 
 void IkPoseRestore::Keep(World& world, Transform& bone, Quat found) {
   Record(world).kept.push_back({bone.Life(), &bone, found, bone.LocalRotation(), world.time().FrameCount()});
+}
+
+void IkPoseRestore::Reserve(World& world, std::size_t bones) {
+  KeptPoses& record = Record(world);
+  record.room += 2 * bones;
+  record.kept.reserve(record.room);
 }
 
 void IkPoseRestore::RestoreEarlierFrames(World& world) {

@@ -20,6 +20,9 @@ class IkPoseRestore {
   /// Keeps the rotation `found` that `bone` had before a solver turned it in `world`'s current frame; the
   /// bone's local rotation now is what the solver left.
   static void Keep(World& world, Transform& bone, Quat found);
+  /// Makes `world`'s record now, with room for `bones` more turned bones (a solver's, for this frame and
+  /// the one before), so that the first solve in play allocates nothing.
+  static void Reserve(World& world, std::size_t bones);
   /// Puts back, newest first, every bone of `world` turned in an earlier frame that still holds the rotation
   /// its solver left; a bone that something else moved since keeps that newer pose.
   static void RestoreEarlierFrames(World& world);

@@ -19,6 +19,8 @@ void IkSolver::KeepFound(Transform& bone, Quat found) {
   if (!world().routines().IsRunning(restore_)) restore_ = StartRoutine(RestoreBeforeAnimation());
 }
 
+void IkSolver::ReserveFound(std::size_t bones) { IkPoseRestore::Reserve(world(), bones); }
+
 Routine IkSolver::RestoreBeforeAnimation() {
   co_await NextFrame();
   IkPoseRestore::RestoreEarlierFrames(world());

@@ -24,6 +24,9 @@ class IkSolver : public Component {
   /// Records that `bone`, found at local rotation `found`, now holds the solved one, to be put back before
   /// the next animation step.
   void KeepFound(Transform& bone, Quat found);
+  /// Takes room for the `bones` this solver turns (from Awake), so that its first solve in play allocates
+  /// nothing.
+  void ReserveFound(std::size_t bones);
 
  private:
   Routine RestoreBeforeAnimation();

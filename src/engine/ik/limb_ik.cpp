@@ -60,6 +60,8 @@ Vec3 LimbIK::BendDirection(Vec3 root, Vec3 joint, Vec3 tip, Vec3 toGoal) {
   return kZero;
 }
 
+void LimbIK::Awake() { ReserveFound(3); }  // the upper and lower bones and the end
+
 void LimbIK::Solve() {
   if (weight <= 0 || !upper || !lower || !end) return;
   Transform& a = *upper;

@@ -48,6 +48,7 @@ class LimbIK : public IkSolver {
   Ref<Transform> bendHint;
 
  protected:
+  void Awake() override;
   void Solve() override;
 
  private:

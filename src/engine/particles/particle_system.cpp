@@ -136,18 +136,16 @@ void ParticleSystem::OnEnable() {
   if (playOnAwake && !emitting_) PlaySelf();
 }
 
+// Starting and stopping touch only the systems' own state, so the hierarchy is walked without a list: an
+// effect played in the middle of an encounter allocates nothing.
 void ParticleSystem::Play() {
-  std::vector<ParticleSystem*> systems;
-  gameObject().GetComponentsInChildren(systems);
-  for (ParticleSystem* s : systems) {
+  gameObject().ForEachInChildren<ParticleSystem>([](ParticleSystem* s) {
     if (!s->emitting_) s->PlaySelf();
-  }
+  });
 }
 
 void ParticleSystem::Stop() {
-  std::vector<ParticleSystem*> systems;
-  gameObject().GetComponentsInChildren(systems, true);
-  for (ParticleSystem* s : systems) s->StopSelf();
+  gameObject().ForEachInChildren<ParticleSystem>([](ParticleSystem* s) { s->StopSelf(); }, true);
 }
 
 void ParticleSystem::PlaySelf() {

@@ -47,6 +47,9 @@ class HeadlessAudio final : public AudioDevice {
     uint64_t frame = 0;  ///< the frame in which it was asked for
   };
 
+  /// Room for a long run's plays from the start, so that recording one in play allocates nothing.
+  HeadlessAudio() { plays_.reserve(1024); }
+
   bool Audible() const override { return false; }
   void PlayOneShot(uint64_t source, std::shared_ptr<const SoundClip> clip,
                    const VoiceSettings& settings) override;

@@ -310,8 +310,27 @@ void StoreFile::Report(const std::string& problem) const {
   fmt::print(stderr, "railshot: {} file {} {}\n", what_, path_, problem);
 }
 
+// The parser library's serializer writes the object exactly as Json::dump() would, into a buffer kept from
+// save to save; keys from game code with a stray byte that is not UTF-8 get it replaced rather than throw.
+struct StoreFile::Text {
+  Text()
+      : serializer(std::make_shared<nlohmann::detail::output_string_adapter<char>>(text), ' ',
+                   Json::error_handler_t::replace) {
+    text.reserve(kRoom);
+  }
+  static constexpr std::size_t kRoom = 4096;  // a player's progress and settings, many times over
+  std::string text;
+  nlohmann::detail::serializer<Json> serializer;
+};
+
 StoreFile::StoreFile(std::string path, std::string what)
-    : path_(std::move(path)), what_(std::move(what)), outcome_(std::make_shared<SaveOutcome>(what_)) {}
+    : path_(std::move(path)),
+      what_(std::move(what)),
+      outcome_(std::make_shared<SaveOutcome>(what_)),
+      text_(std::make_unique<Text>()) {
+  // The writer and room for this file's saves now, so that a save in play (a level won) allocates nothing.
+  if (!path_.empty()) PrepareSaves(path_);
+}
 
 StoreFile::~StoreFile() {
   if (!path_.empty()) FlushSave(path_);
@@ -321,7 +340,8 @@ StoreFile::StoreFile(StoreFile&& other) noexcept
     : path_(std::exchange(other.path_, {})),
       what_(std::move(other.what_)),
       leftAlone_(other.leftAlone_),
-      outcome_(std::move(other.outcome_)) {}
+      outcome_(std::move(other.outcome_)),
+      text_(std::move(other.text_)) {}
 
 StoreFile& StoreFile::operator=(StoreFile&& other) noexcept {
   if (this == &other) return *this;
@@ -331,6 +351,7 @@ StoreFile& StoreFile::operator=(StoreFile&& other) noexcept {
   what_ = std::move(other.what_);
   leftAlone_ = other.leftAlone_;
   outcome_ = std::move(other.outcome_);
+  text_ = std::move(other.text_);
   return *this;
 }
 
@@ -374,7 +395,12 @@ bool StoreFile::Save(const Json& object) {
   if (leftAlone_) return false;
   // Keys come from game code; a stray byte that is not UTF-8 must not make the save throw. The text is made
   // here, so that the writer never sees the object while the game changes it.
-  QueueSave(path_, object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", outcome_);
+  if (!text_) text_ = std::make_unique<Text>();  // one moved from, used again
+  std::string& text = text_->text;
+  text.clear();
+  text_->serializer.dump(object, true, false, 2);
+  text += '\n';
+  QueueSaveSwapping(path_, text, outcome_);
   return true;
 }
 

@@ -105,6 +105,8 @@ class StoreFile {
   std::string what_;
   bool leftAlone_ = false;
   std::shared_ptr<SaveOutcome> outcome_;
+  struct Text;  // the buffer a save's text is made in, handed to the writer by swapping
+  std::unique_ptr<Text> text_;
 };
 
 }  // namespace engine

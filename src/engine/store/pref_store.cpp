@@ -55,7 +55,10 @@ std::optional<PrefStore>& SharedPrefs() {
 
 }  // namespace
 
-PrefStore::PrefStore(std::string file) : file_(std::move(file), "preferences"), values_(file_.Load()) {}
+PrefStore::PrefStore(std::string file) : file_(std::move(file), "preferences"), values_(file_.Load()) {
+  // Room for the game's keys, so that the first value saved under a new key (a first win) allocates nothing.
+  if (values_.is_object()) values_.get_ref<Json::object_t&>().reserve(16);
+}
 
 bool PrefStore::Lookup(std::string_view key, int& value) const {
   const auto it = values_.find(std::string(key));

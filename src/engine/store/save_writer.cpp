@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <thread>
 #include <utility>
@@ -63,11 +62,15 @@ struct WriterState {
   std::mutex mutex;
   std::condition_variable work;    // the writer waits here for jobs
   std::condition_variable landed;  // callers wait here for their tickets
-  std::deque<Job> jobs;            // at most one per file: a newer text takes the older one's place
+  std::vector<Job> jobs;           // at most one per file: a newer text takes the older one's place
+  std::vector<Job> spare;          // written jobs, kept for the room of their path and text
   std::map<std::string, FileTickets> files;
   uint64_t nextTicket = 0;
   bool running = false;
 };
+
+// Jobs kept at once: one per file, and a few files.
+constexpr std::size_t kRoom = 16;
 
 WriterState* g_state = nullptr;
 std::once_flag g_forkHandlers;
@@ -77,7 +80,7 @@ void RunWriter(WriterState* state) {
   for (;;) {
     state->work.wait(lock, [state] { return !state->jobs.empty(); });
     WriterState::Job job = std::move(state->jobs.front());
-    state->jobs.pop_front();
+    state->jobs.erase(state->jobs.begin());
     lock.unlock();
     std::string error;
     const bool ok = AtomicWriteFile(job.path, job.text, error);
@@ -85,6 +88,8 @@ void RunWriter(WriterState* state) {
     lock.lock();
     WriterState::FileTickets& tickets = state->files[job.path];
     tickets.landed = std::max(tickets.landed, job.ticket);
+    job.outcome.reset();
+    if (state->spare.size() < state->spare.capacity()) state->spare.push_back(std::move(job));
     state->landed.notify_all();
   }
 }
@@ -121,27 +126,65 @@ void WaitFor(WriterState& state, std::unique_lock<std::mutex>& lock, const std::
 
 }  // namespace
 
+namespace {
+
+// With the lock held.
+void StartWriter(WriterState& state) {
+  if (state.running) return;
+  state.running = true;
+  state.jobs.reserve(kRoom);
+  state.spare.reserve(kRoom);
+  // Detached: the thread sleeps between saves for as long as the program runs, and exit waits for the
+  // saves (FlushSaves, the stores' destructors), not for the thread.
+  std::thread(&RunWriter, &state).detach();
+}
+
+}  // namespace
+
 void QueueSave(const std::string& path, std::string text, std::shared_ptr<SaveOutcome> outcome) {
+  QueueSaveSwapping(path, text, std::move(outcome));
+}
+
+void QueueSaveSwapping(const std::string& path, std::string& text, std::shared_ptr<SaveOutcome> outcome) {
   WriterState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
+  StartWriter(state);
   const uint64_t ticket = ++state.nextTicket;
   state.files[path].queued = ticket;
   for (WriterState::Job& job : state.jobs) {
     if (job.path == path) {
-      job.text = std::move(text);
+      job.text.swap(text);
       job.outcome = std::move(outcome);
       job.ticket = ticket;
+      text.clear();
       return;
     }
   }
-  state.jobs.push_back({path, std::move(text), std::move(outcome), ticket});
-  if (!state.running) {
-    state.running = true;
-    // Detached: the thread sleeps between saves for as long as the program runs, and exit waits for the
-    // saves (FlushSaves, the stores' destructors), not for the thread.
-    std::thread(&RunWriter, &state).detach();
+  WriterState::Job job;
+  if (!state.spare.empty()) {
+    job = std::move(state.spare.back());
+    state.spare.pop_back();
   }
+  job.path.assign(path);
+  job.text.swap(text);
+  text.clear();
+  job.outcome = std::move(outcome);
+  job.ticket = ticket;
+  state.jobs.push_back(std::move(job));
   state.work.notify_one();
+}
+
+void PrepareSaves(const std::string& path) {
+  WriterState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  StartWriter(state);
+  state.files.try_emplace(path);
+  // A job with room for this file's path, waiting among the spares.
+  if (state.spare.size() < state.spare.capacity()) {
+    WriterState::Job& job = state.spare.emplace_back();
+    job.path.reserve(path.size());
+    job.text.reserve(4096);  // as the store's own buffer: the two take turns
+  }
 }
 
 void FlushSave(const std::string& path) {

@@ -35,6 +35,14 @@ class SaveOutcome {
 /// first use. A text queued for the same path that has not started yet is replaced: only the newest lands.
 /// `outcome` hears the result.
 void QueueSave(const std::string& path, std::string text, std::shared_ptr<SaveOutcome> outcome);
+/// The same, taking `text` by swapping it with a buffer of an earlier save's, which `text` holds afterwards
+/// (empty, with room): a store that saves over and over from one buffer allocates nothing once the file is
+/// prepared.
+void QueueSaveSwapping(const std::string& path, std::string& text, std::shared_ptr<SaveOutcome> outcome);
+
+/// Starts the writer and makes room for saves of `path`, so that the first save in play neither makes a
+/// thread nor allocates.
+void PrepareSaves(const std::string& path);
 
 /// Waits until every save queued for `path` before this call has landed on disk or failed.
 void FlushSave(const std::string& path);

@@ -18,6 +18,8 @@ const char kKey = 0;
 
 // The world's active, enabled canvases in hierarchy order, and the storage of the root canvases' order.
 struct Canvases final : WorldExtension {
+  // The roots are gathered for every tap: room for a screen's worth from the start.
+  Canvases() { roots.reserve(16); }
   TypedComponentList<Canvas> live;
   std::vector<Canvas*> roots;
 };

@@ -14,13 +14,10 @@ namespace {
 // Calls `f` with every enabled group on `object` and its ancestors, nearest first.
 template <class F>
 void ForEachGroupAbove(const GameObject& object, F f) {
-  std::vector<CanvasGroup*> groups;
   for (const Transform* t = &object.transform(); t; t = t->Parent()) {
-    groups.clear();
-    t->gameObject().GetComponents(groups);
-    for (const CanvasGroup* g : groups) {
+    t->gameObject().ForEach<CanvasGroup>([&](const CanvasGroup* g) {
       if (g->Enabled()) f(*g);
-    }
+    });
   }
 }
 

@@ -36,6 +36,9 @@ class Text : public Component, public Animatable {
 
   /// Replaces the string; "\n" starts a new line.
   void SetText(std::string value) { text = std::move(value); }
+  /// The same, copied into the string's own room: a label changed in play allocates nothing when its new
+  /// text fits where the old one was.
+  void AssignText(std::string_view value) { text.assign(value); }
 
   /// Writes "color.r", "color.g", "color.b", "color.a" or "fontSize".
   bool SetAnimatedFloat(std::string_view property, float value) override;

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -111,14 +112,25 @@ GameObject* ReceiverOf(GameObject* o) {
 
 template <class F>
 void ForEachReceiver(GameObject& o, F f) {
-  // Collected first: a receiver may add or remove components while it runs.
-  std::vector<Ref<Component>> found;
+  // Collected first: a receiver may add or remove components while it runs. An object has a few at most;
+  // the list goes to the heap only past that.
+  constexpr std::size_t kFew = 8;
+  std::array<Ref<Component>, kFew> few;
+  std::size_t count = 0;
+  std::vector<Ref<Component>> more;
   for (const auto& c : o.Components()) {
-    if (Taking(*c) && dynamic_cast<UiPointerReceiver*>(c.get())) found.emplace_back(c.get());
+    if (!Taking(*c) || !dynamic_cast<UiPointerReceiver*>(c.get())) continue;
+    if (count < kFew) {
+      few[count++] = Ref<Component>(c.get());
+    } else {
+      more.emplace_back(c.get());
+    }
   }
-  for (const Ref<Component>& r : found) {
+  auto call = [&](const Ref<Component>& r) {
     if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) f(*dynamic_cast<UiPointerReceiver*>(c));
-  }
+  };
+  for (std::size_t i = 0; i < count; ++i) call(few[i]);
+  for (const Ref<Component>& r : more) call(r);
 }
 
 bool Responds(Component* clicker) {
@@ -291,26 +303,27 @@ void UiInput::Up(const PointerEvent& e) {
 bool ClickElement(World& world, std::string_view objectPath, std::string& error) {
   error.clear();
   GameObject* o = world.Find(objectPath);
-  const std::string path(objectPath);
+  const std::string_view path = objectPath;
   if (!o) {
-    error = "no object at " + path;
+    error = fmt::format("no object at {}", path);
     return false;
   }
   if (!o->ActiveInHierarchy()) {
-    error = path + " is inactive";
+    error = fmt::format("{} is inactive", path);
     return false;
   }
   const Vec2 centre = Rect::AreaOf(*o).Center();
   const Target t = TargetAt(world, centre);
   if (!t.element) {
-    error = "nothing at the centre " + Where(centre) + " of " + path +
-            " takes presses (no raycast-target image or text there, a canvas group that lets presses "
-            "through, or no active canvas)";
+    error = fmt::format(
+        "nothing at the centre {} of {} takes presses (no raycast-target image or text there, a canvas group "
+        "that lets presses through, or no active canvas)",
+        Where(centre), path);
     return false;
   }
   if (t.list && t.element != o) {
-    error = "the open list of " + t.element->transform().Path() + " covers the centre " + Where(centre) +
-            " of " + path;
+    error = fmt::format("the open list of {} covers the centre {} of {}", t.element->transform().Path(),
+                        Where(centre), path);
     return false;
   }
   // A press on a part of the element (a label inside a button) or on another part of the same button counts.
@@ -318,7 +331,8 @@ bool ClickElement(World& world, std::string_view objectPath, std::string& error)
   const bool onIt = t.element == o || t.element->transform().IsChildOf(&o->transform()) ||
                     (clicker && !t.list && ClickerOf(t.element) == clicker);
   if (!onIt) {
-    error = path + " is covered at its centre " + Where(centre) + " by " + t.element->transform().Path();
+    error = fmt::format("{} is covered at its centre {} by {}", path, Where(centre),
+                        t.element->transform().Path());
     return false;
   }
   world.input().Queue({PointerPhase::Down, centre, 0});

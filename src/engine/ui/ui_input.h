@@ -60,7 +60,8 @@ bool PointerOverUi(World& world, Vec2 screen);
 /// active canvas (Canvas::InstalledInput finds it).
 class UiInput final : public PointerHandler {
  public:
-  explicit UiInput(World& world) : world_(&world) {}
+  /// Room for every finger's press from the start, so that a tap in play allocates nothing.
+  explicit UiInput(World& world) : world_(&world) { presses_.reserve(10); }
 
   /// At input delivery: a press records what it hit and calls its receivers; a move updates the pressed look;
   /// a release calls the receivers and clicks when it is over the same button, dropdown or list row.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/allocation_counter.h"
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/store/data_dir.h"
 #include "support/command_line.h"
@@ -75,6 +76,7 @@ TEST(Analytics, FileLinesKeepParameterInsertionOrder) {
   shot["combo"] = 2;
   reporter.Report("shot", shot);
   reporter.SendNow();
+  reporter.Flush();  // the lines are appended beside the game
 
   const std::vector<std::string> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 2u);
@@ -274,6 +276,7 @@ TEST(Analytics, OddTextStaysOnOneValidLine) {
   event.name = "name with \"quotes\"\nand a newline";
   event.params = Json{{"bad_utf8", std::string("caf\xe9")}, {"tab", "a\tb"}};
   EXPECT_NO_THROW(sink.Write({event}));
+  sink.Flush();
   const std::vector<std::string> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 1u);
   const Json line = Json::parse(lines[0]);
@@ -321,6 +324,7 @@ TEST(Analytics, APathThatIsNoRegularFileKeepsEventsInMemoryAndIsLeftAlone) {
     JsonLinesFileSink sink(path);
     sink.Write({Event("one")});
     sink.Write({Event("two"), Event("three")});
+    sink.Flush();  // the writer is the one to find out and say so
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("railshot: ", 0), 0u) << err;
@@ -384,6 +388,7 @@ TEST(Analytics, EventsThatCouldNotBeWrittenAreKeptAndGoFirstOnceTheFileCanBeWrit
   testing::internal::CaptureStderr();
   sink.Write({Event("one")});
   sink.Write({Event("two")});
+  sink.Flush();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find(file), std::string::npos) << err;
@@ -393,6 +398,7 @@ TEST(Analytics, EventsThatCouldNotBeWrittenAreKeptAndGoFirstOnceTheFileCanBeWrit
   std::filesystem::remove(blocker);
   testing::internal::CaptureStderr();
   sink.Write({Event("three")});
+  sink.Flush();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(sink.Kept(), "");
   EXPECT_EQ(EventsIn(test::ReadBytes(file)), (std::vector<std::string>{"one", "two", "three"}));
@@ -408,10 +414,62 @@ TEST(Analytics, WithoutAFileLinesStayInMemoryAndADashIsStandardOutput) {
   JsonLinesFileSink out("-");
   testing::internal::CaptureStdout();
   out.Write({Event("shown")});
+  out.Flush();
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(EventsIn(printed), std::vector<std::string>{"shown"});
   EXPECT_EQ(out.Kept(), "");
   EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// The address sanitizer counts allocations of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(Analytics, SendingInPlayAllocatesNothingAndEveryLineIsInTheFileWhenTheSinkGoes) {
+  // The level's start and end events, reported and sent the way the game does, over and over: once the
+  // first have been sent their room is used again, the lines are made in kept buffers and the writer
+  // appends them beside the game. Whatever is on its way when the sink goes is written before it is gone.
+  TempFolder tmp;
+  const std::string file = tmp / "analytics.jsonl";
+  constexpr int kRounds = 40;
+  {
+    AnalyticsReporter reporter;
+    reporter.SetSink(std::make_unique<JsonLinesFileSink>(file));
+    uint64_t steady = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      const uint64_t before = railshot::AllocationsOnThisThread();
+      reporter.ReportWith("level_start", [&](Json& p) { p["level_number"] = i; });
+      reporter.SendNow();
+      reporter.ReportWith("level_finish", [&](Json& p) {
+        p["level_number"] = i;
+        p["won"] = i % 2 == 0;
+      });
+      reporter.SendNow();
+      if (i > 0) steady += railshot::AllocationsOnThisThread() - before;
+    }
+    if (!kSanitized) {
+      EXPECT_EQ(steady, 0u);
+    }
+  }
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 2u * kRounds);
+  for (int i = 0; i < kRounds; ++i) {
+    const Json start = Json::parse(lines[2 * i]);
+    const Json finish = Json::parse(lines[2 * i + 1]);
+    EXPECT_EQ(start["event"], "level_start");
+    EXPECT_EQ(start["params"], (Json{{"level_number", i}}));
+    EXPECT_EQ(finish["event"], "level_finish");
+    EXPECT_EQ(finish["params"].dump(), Json({{"level_number", i}, {"won", i % 2 == 0}}).dump());
+  }
 }
 
 TEST(Analytics, SharedReporterIsOneInstanceAndDefaultsToTheDataFolder) {

@@ -240,4 +240,94 @@ TEST_F(RoutineTest, RoutinesStartedOverAndOverReuseTheirFramesAndStillRunWhole) 
   EXPECT_EQ(w_->routines().Count(), 0u);
 }
 
+// A routine whose frame, when it goes, stops another routine of the same owner.
+struct StopsOnEnd {
+  test::Probe* owner;
+  engine::RoutineHandle* other;
+  int* ended;
+  ~StopsOnEnd() {
+    ++*ended;
+    owner->StopRoutine(*other);
+  }
+};
+
+TEST_F(RoutineTest, DroppingAllOfAnOwnersRoutinesSurvivesOnesThatEndOthersAndKeepsTheirOrder) {
+  // The owner's routines are a list through the scheduler's slots: routines ending in any order, one ending
+  // another from its destructor while all are dropped, and a second owner's routines untouched.
+  auto& other = w_->CreateObject("Other").AddComponent<test::Probe>();
+  other.logUpdates = false;
+  int ended = 0;
+  int otherRuns = 0;
+  auto counted = [](int* e) -> Routine {
+    struct Count {
+      int* e;
+      ~Count() { ++*e; }
+    } c{e};
+    for (;;) co_await engine::NextFrame();
+  };
+  auto stopping = [](test::Probe* p, engine::RoutineHandle* h, int* e) -> Routine {
+    StopsOnEnd s{p, h, e};
+    for (;;) co_await engine::NextFrame();
+  };
+  auto ticking = [](int* n) -> Routine {
+    for (;;) {
+      ++*n;
+      co_await engine::NextFrame();
+    }
+  };
+  other.StartRoutine(ticking(&otherRuns));
+  engine::RoutineHandle handles[6];
+  handles[0] = probe_->StartRoutine(counted(&ended));
+  handles[1] = probe_->StartRoutine(counted(&ended));
+  handles[2] = probe_->StartRoutine(counted(&ended));
+  // The newest goes first when all are dropped: it stops handles[1], an older one the walk has not reached.
+  handles[4] = probe_->StartRoutine(counted(&ended));
+  handles[3] = probe_->StartRoutine(stopping(probe_, &handles[1], &ended));
+  w_.Step();
+  probe_->StopRoutine(handles[4]);  // one from the middle of the list
+  EXPECT_EQ(ended, 1);
+  w_.Step();
+  probe_->StopAllRoutines();
+  EXPECT_EQ(ended, 5);
+  EXPECT_EQ(w_->routines().Count(), 1u);
+  // The owner starts afresh on an empty list.
+  handles[5] = probe_->StartRoutine(counted(&ended));
+  w_.Step();
+  probe_->StopAllRoutines();
+  EXPECT_EQ(ended, 6);
+  const int before = otherRuns;
+  w_.Step();
+  EXPECT_EQ(otherRuns, before + 1);
+  EXPECT_EQ(w_->routines().Count(), 1u);
+}
+
+TEST_F(RoutineTest, FreshComponentsStartingTheirFirstRoutinesInPlayAllocateNothing) {
+  // An encounter starts the first routines of many components at once, of kinds never run before: the
+  // routine lists are the scheduler's, and frames of every size wait in the pool from the world's start.
+  std::vector<test::Probe*> probes;
+  for (int i = 0; i < 12; ++i) {
+    auto& p = w_->CreateObject("Enemy").AddComponent<test::Probe>();
+    p.logUpdates = false;
+    probes.push_back(&p);
+  }
+  w_.Step();
+  int sum = 0;
+  uint64_t resumed = 0;
+  bool began = false;
+  const uint64_t before = railshot::AllocationsOnThisThread();
+  for (test::Probe* p : probes) {
+    p->StartRoutine(Holding(&sum));
+    p->StartRoutine(WaitThenRecord(&w_.world(), engine::WaitGameSeconds(0.05), &resumed, &began));
+  }
+  w_.Step();
+  const uint64_t allocations = railshot::AllocationsOnThisThread() - before;
+  if (kFramesPooled) {
+    EXPECT_EQ(allocations, 0u);
+  }
+  EXPECT_EQ(sum, 12 * (39 * 40 / 2));
+  for (int i = 0; i < 4; ++i) w_.Step();
+  EXPECT_GT(resumed, 0u);  // the timed waits ran out and every routine ended
+  EXPECT_EQ(w_->routines().Count(), 0u);
+}
+
 }  // namespace
