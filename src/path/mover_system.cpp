@@ -23,7 +23,10 @@ MoverSystem& MoverSystem::Of(engine::World& world) {
   return static_cast<MoverSystem&>(world.SetExtension(&kKey, std::make_unique<MoverSystem>(world)));
 }
 
-MoverSystem::MoverSystem(engine::World& world) : world_(world) { world_.AddUpdateSystem(this); }
+MoverSystem::MoverSystem(engine::World& world) : world_(world) {
+  world_.AddUpdateSystem(this);
+  onObject_.reserve(4);
+}
 
 MoverSystem::~MoverSystem() { world_.RemoveUpdateSystem(this); }
 
@@ -104,15 +107,31 @@ void MoverSystem::Compact() {
   removed_ = 0;
 }
 
+void MoverSystem::Expect() {
+  ++expected_;
+  MakeRoom(expected_);
+}
+
+void MoverSystem::Forget() {
+  if (expected_ > 0) --expected_;
+}
+
+void MoverSystem::MakeRoom(std::size_t count) {
+  if (quiet_.size() >= count) return;
+  // Grown by half again at least, so that a scene load's movers, arriving one by one, cost few moves.
+  const std::size_t room = std::max(count, quiet_.size() + quiet_.size() / 2);
+  members_.reserve(room);
+  states_.reserve(room);
+  quiet_.resize(room);
+  goals_.resize(room);
+  from_.resize(room);
+  turned_.resize(room);
+}
+
 void MoverSystem::Update(const engine::Frame& f) {
   Compact();
   // Room for every mover to wait at once, kept from frame to frame: a steady frame allocates nothing.
-  if (quiet_.size() < members_.size()) {
-    quiet_.resize(members_.size());
-    goals_.resize(members_.size());
-    from_.resize(members_.size());
-    turned_.resize(members_.size());
-  }
+  MakeRoom(members_.size());
   const float turn = std::min(1.0f, PathMover::kTurnRate * f.dt);
   running_ = true;
   next_ = 0;

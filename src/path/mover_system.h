@@ -56,6 +56,11 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   MoverState Remove(PathMover& mover);
   /// Steps every mover that is moving.
   void Update(const engine::Frame& f) override;
+  /// A mover that a scene load made will take part some time (its object may wake later in play): room
+  /// for it is taken now, in the load's frame, so that joining then allocates nothing.
+  void Expect();
+  /// An expected mover is gone.
+  void Forget();
 
   /// How many movers take part.
   std::size_t Count() const { return members_.size() - removed_; }
@@ -88,6 +93,8 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   std::size_t IndexOf(uint64_t order) const;
   /// Closes up the places of movers that left.
   void Compact();
+  /// Room for `count` movers in the arrays and in the room for held-back steps.
+  void MakeRoom(std::size_t count);
   // Why a run of quiet steps ended: the last mover, a mover that must be heard before its step (a child, a
   // shared object, a listener, a removed path), one whose step raises something (its acceleration done), or
   // the room for held-back steps is full.
@@ -113,6 +120,7 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   std::size_t held_ = 0;
   std::size_t turns_ = 0;
   std::vector<PathMover*> onObject_;  // a joining mover's neighbours on its object, kept for its room
+  std::size_t expected_ = 0;          // movers made by scene loads and still there
   std::size_t removed_ = 0;           // emptied places
   std::size_t next_ = 0;              // during a pass: the index of the next entry to step
   bool running_ = false;

@@ -62,9 +62,18 @@ void PathMover::OnEnable() {
   if (startRan_) Join();
 }
 
+void PathMover::OnSceneLoaded() {
+  if (expected_) return;
+  expected_ = true;
+  MoverSystem::Of(world()).Expect();
+}
+
 void PathMover::OnDisable() { Leave(); }
 
-void PathMover::OnDestroy() { Leave(); }
+void PathMover::OnDestroy() {
+  Leave();
+  if (expected_) MoverSystem::Of(world()).Forget();
+}
 
 void PathMover::Join() {
   if (system_) return;

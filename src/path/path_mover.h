@@ -30,6 +30,8 @@ class PathMover : public engine::Component, public IPather {
   /// Before the first frame: starts moving when `_moveOnStart` is set, and joins the mover system, which
   /// from then on steps the mover every frame while it is enabled and active.
   void Start() override;
+  /// Made by a scene load: the mover system takes room for it now, before it wakes.
+  void OnSceneLoaded() override;
   /// Rejoins the mover system when enabled again after the first frame.
   void OnEnable() override;
   /// Leaves the mover system, keeping its values.
@@ -130,6 +132,7 @@ class PathMover : public engine::Component, public IPather {
 
   uint64_t order_;
   bool startRan_ = false;          // Start has run: from then on enabling joins the system
+  bool expected_ = false;          // the system took room for it at its scene's load
   MoverSystem* system_ = nullptr;  // the system while taking part
   MoverState own_;                 // the per-frame values while not taking part
 };

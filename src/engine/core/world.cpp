@@ -24,6 +24,7 @@ World::World(std::unique_ptr<Clock> clock, uint64_t seed, std::string assetsDir)
   subtreeScratch_.reserve(kRemovalRoom);
   graveyard_.reserve(kRemovalRoom);
   componentGraveyard_.reserve(kRemovalRoom);
+  parentsWithGaps_.reserve(kRemovalRoom);
 }
 
 void World::Install(WorldServices services) {
