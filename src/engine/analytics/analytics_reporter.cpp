@@ -162,7 +162,7 @@ struct JsonLinesFileSink::Shared {
     kept.reserve(file.empty() ? kRoom : 0);
   }
 
-  static constexpr std::size_t kRoom = 64 * 1024;
+  static constexpr std::size_t kRoom = std::size_t{64} * 1024;
 
   std::mutex mutex;
   std::condition_variable work;  // the writer waits here for lines
