@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,63 +44,45 @@ std::string ScratchDir() {
   return dir;
 }
 
-// A scene of `count` root objects, each with one component that needs nothing else in the scene.
-const std::string& RootsScene(int count) {
-  static std::vector<std::pair<int, std::string>> made;
-  for (const auto& [n, file] : made) {
-    if (n == count) return file;
-  }
-  const std::string file = ScratchDir() + "/roots_" + std::to_string(count) + ".json";
+// A scene file of `count` root objects written once per run under `kind`; `object(out, i)` writes the i-th.
+// The files stay where they are (a map's entries do not move), so a benchmark may hold on to the name.
+template <class WriteObject>
+const std::string& SceneFile(const std::string& kind, int count, WriteObject object) {
+  static std::map<std::string, std::string> made;
+  const std::string key = kind + "_" + std::to_string(count);
+  if (const auto it = made.find(key); it != made.end()) return it->second;
+  const std::string file = ScratchDir() + "/" + key + ".json";
   std::ofstream out(file);
   out << "{\n  \"objects\": [\n";
   for (int i = 0; i < count; ++i) {
-    out << "    { \"name\": \"Object" << i << "\", \"position\": [" << i % 100 << ", 0, " << i / 100
-        << "], \"components\": [ { \"type\": \"BSPath.ControlPoint\" } ] }" << (i + 1 < count ? ",\n" : "\n");
+    object(out, i);
+    out << (i + 1 < count ? ",\n" : "\n");
   }
   out << "  ]\n}\n";
-  made.emplace_back(count, file);
-  return made.back().second;
+  return made.emplace(key, file).first->second;
+}
+
+// A scene of `count` root objects, each with one component that needs nothing else in the scene.
+const std::string& RootsScene(int count) {
+  return SceneFile("roots", count, [](std::ofstream& out, int i) {
+    out << "    { \"name\": \"Object" << i << "\", \"position\": [" << i % 100 << ", 0, " << i / 100
+        << "], \"components\": [ { \"type\": \"BSPath.ControlPoint\" } ] }";
+  });
 }
 
 // A scene of `count` root objects, each with a (disabled) aim solver whose target is an absolute reference to
 // the root half the file away: every reference names a root that a scan from the front has to look for.
 const std::string& RefsScene(int count) {
-  static std::vector<std::pair<int, std::string>> made;
-  for (const auto& [n, file] : made) {
-    if (n == count) return file;
-  }
-  const std::string file = ScratchDir() + "/refs_" + std::to_string(count) + ".json";
-  std::ofstream out(file);
-  out << "{\n  \"objects\": [\n";
-  for (int i = 0; i < count; ++i) {
+  return SceneFile("refs", count, [count](std::ofstream& out, int i) {
     out << "    { \"name\": \"Object" << i
         << "\", \"components\": [ { \"type\": \"AimIK\", \"enabled\": false, "
         << "\"bones\": [ { \"ref\": \".\" } ], \"targetTransform\": { \"ref\": \"/Object"
-        << (i + count / 2) % count << "\" } } ] }" << (i + 1 < count ? ",\n" : "\n");
-  }
-  out << "  ]\n}\n";
-  made.emplace_back(count, file);
-  return made.back().second;
+        << (i + count / 2) % count << "\" } } ] }";
+  });
 }
 
 // What `railshot check` does with one scene file: read, parse, build, check and throw away.
-void BM_CheckRoots(benchmark::State& state) {
-  const std::string& file = RootsScene(static_cast<int>(state.range(0)));
-  auto world = NewWorld();
-  for (auto _ : state) {
-    std::vector<engine::LoadError> errors;
-    const bool ok = world->Loader().Check(file, errors);
-    if (!ok) {
-      state.SkipWithError(errors.empty() ? "check failed" : errors.front().ToString().c_str());
-      return;
-    }
-  }
-  state.counters["objects"] = static_cast<double>(state.range(0));
-}
-
-// `railshot check` of a file whose every root holds an absolute reference to another root.
-void BM_CheckRefs(benchmark::State& state) {
-  const std::string& file = RefsScene(static_cast<int>(state.range(0)));
+void CheckFile(benchmark::State& state, const std::string& file) {
   auto world = NewWorld();
   for (auto _ : state) {
     std::vector<engine::LoadError> errors;
@@ -111,9 +94,8 @@ void BM_CheckRefs(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
 
-// The same file loaded into a world, in the frame that loads it.
-void BM_LoadRefs(benchmark::State& state) {
-  const std::string& file = RefsScene(static_cast<int>(state.range(0)));
+// The file loaded into a new world (its objects created and woken), in the frame that loads it.
+void LoadFile(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
     state.PauseTiming();
     auto world = NewWorld();
@@ -131,25 +113,13 @@ void BM_LoadRefs(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
 
-// A scene of many roots loaded into a world (its objects created and woken) in the frame that loads it.
-void BM_LoadRoots(benchmark::State& state) {
-  const std::string& file = RootsScene(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto world = NewWorld();
-    world->LoadScene(file);
-    state.ResumeTiming();
-    world->RunFrame();
-    state.PauseTiming();
-    if (world->Failed()) {
-      state.SkipWithError(world->LoadErrors().front().ToString().c_str());
-      return;
-    }
-    world.reset();
-    state.ResumeTiming();
-  }
-  state.counters["objects"] = static_cast<double>(state.range(0));
+// Many plain roots; many roots each with an absolute reference to another.
+void BM_CheckRoots(benchmark::State& state) {
+  CheckFile(state, RootsScene(static_cast<int>(state.range(0))));
 }
+void BM_CheckRefs(benchmark::State& state) { CheckFile(state, RefsScene(static_cast<int>(state.range(0)))); }
+void BM_LoadRoots(benchmark::State& state) { LoadFile(state, RootsScene(static_cast<int>(state.range(0)))); }
+void BM_LoadRefs(benchmark::State& state) { LoadFile(state, RefsScene(static_cast<int>(state.range(0)))); }
 
 // The frame that loads a shipped level, the previous scene's removal included (levels load one another).
 void BM_LoadShippedLevel(benchmark::State& state) {
