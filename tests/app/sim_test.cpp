@@ -26,6 +26,7 @@
 #include "engine/store/settings.h"
 #include "support/command_line.h"
 #include "support/env_override.h"
+#include "support/sanitized.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
 
@@ -491,6 +492,27 @@ engine::Json LastLine(const std::string& out) {
   return engine::Json::parse(start == std::string::npos ? text : text.substr(start + 1), nullptr, false);
 }
 
+// A shipped scene run with the figures, its progress, settings and analytics kept in `run`; `options` go
+// last.
+std::vector<std::string> StatsArgs(const std::string& scene, int frames, const TempFolder& run,
+                                   const std::vector<std::string>& options = {}) {
+  std::vector<std::string> args = {"sim",
+                                   scene,
+                                   "--assets",
+                                   test::AssetsDir(),
+                                   "--frames",
+                                   std::to_string(frames),
+                                   "--stats",
+                                   "--prefs",
+                                   run / "prefs.json",
+                                   "--settings",
+                                   run / "settings.json",
+                                   "--analytics",
+                                   run / "analytics.jsonl"};
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
+
 TEST(SimStats, TheLastLineOfStandardOutputHoldsTheRunsFigures) {
   struct Case {
     const char* label;
@@ -506,20 +528,7 @@ TEST(SimStats, TheLastLineOfStandardOutputHoldsTheRunsFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder run;
-    std::vector<std::string> args = {"sim",
-                                     c.loads == 1 ? "level1" : "0",
-                                     "--assets",
-                                     test::AssetsDir(),
-                                     "--frames",
-                                     std::to_string(c.frames),
-                                     "--stats",
-                                     "--prefs",
-                                     run / "prefs.json",
-                                     "--settings",
-                                     run / "settings.json",
-                                     "--analytics",
-                                     run / "analytics.jsonl"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
+    const std::vector<std::string> args = StatsArgs(c.loads == 1 ? "level1" : "0", c.frames, run, c.options);
     std::string out, err;
     ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
     const engine::Json stats = LastLine(out);
@@ -545,17 +554,7 @@ TEST(SimStats, TheLastLineOfStandardOutputHoldsTheRunsFigures) {
 
 // Under the address sanitizer every routine frame is its own allocation and malloc is counted too, so that
 // build cannot show a steady frame at zero.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = test::kAddressSanitized;
 
 // A shipped level waiting at its start screen runs its figures, animators, IK and trails every frame:
 // once the level is loaded none of that may allocate, with the trace written or not.
@@ -564,20 +563,9 @@ TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
     for (const bool traced : {false, true}) {
       SCOPED_TRACE(std::string(level) + (traced ? " with the trace" : " without the trace"));
       TempFolder run;
-      std::vector<std::string> args = {"sim",
-                                       level,
-                                       "--assets",
-                                       test::AssetsDir(),
-                                       "--frames",
-                                       "300",
-                                       "--stats",
-                                       "--prefs",
-                                       run / "prefs.json",
-                                       "--settings",
-                                       run / "settings.json",
-                                       "--analytics",
-                                       run / "analytics.jsonl"};
-      if (traced) args.insert(args.end(), {"--trace", run / "trace.jsonl", "--watch", "time.scale"});
+      const std::vector<std::string> traceOptions = {"--trace", run / "trace.jsonl", "--watch", "time.scale"};
+      const std::vector<std::string> args =
+          StatsArgs(level, 300, run, traced ? traceOptions : std::vector<std::string>{});
       std::string out, err;
       ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
       const engine::Json stats = LastLine(out);
@@ -616,22 +604,8 @@ TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
     SCOPED_TRACE(std::string(c.level) + (c.progress ? " from saved progress 2" : " from a fresh file"));
     TempFolder run;
     if (c.progress) test::WriteBytes(run / "prefs.json", c.progress);
-    const std::vector<std::string> args = {"sim",
-                                           c.level,
-                                           "--assets",
-                                           test::AssetsDir(),
-                                           "--frames",
-                                           std::to_string(c.frames),
-                                           "--autoplay",
-                                           "--input",
-                                           test::Fixture("app/start.input.jsonl"),
-                                           "--stats",
-                                           "--prefs",
-                                           run / "prefs.json",
-                                           "--settings",
-                                           run / "settings.json",
-                                           "--analytics",
-                                           run / "analytics.jsonl"};
+    const std::vector<std::string> args =
+        StatsArgs(c.level, c.frames, run, {"--autoplay", "--input", test::Fixture("app/start.input.jsonl")});
     std::string out, err;
     ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
     // The run played the level through: both encounters, the tutorial only from the fresh file, the win.

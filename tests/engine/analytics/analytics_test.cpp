@@ -21,6 +21,7 @@
 #include "engine/store/data_dir.h"
 #include "support/command_line.h"
 #include "support/odd_files.h"
+#include "support/sanitized.h"
 #include "support/temp_folder.h"
 #include "support/test_world.h"
 
@@ -422,17 +423,7 @@ TEST(Analytics, WithoutAFileLinesStayInMemoryAndADashIsStandardOutput) {
 }
 
 // The address sanitizer counts allocations of its own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = test::kAddressSanitized;
 
 TEST(Analytics, SendingInPlayAllocatesNothingAndEveryLineIsInTheFileWhenTheSinkGoes) {
   // The level's start and end events, reported and sent the way the game does, over and over: once the

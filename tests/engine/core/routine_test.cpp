@@ -6,6 +6,7 @@
 
 #include "app/allocation_counter.h"
 #include "support/probe.h"
+#include "support/sanitized.h"
 #include "support/test_world.h"
 
 namespace {
@@ -196,17 +197,7 @@ TEST_F(RoutineTest, ARoutineMayStopItselfOrStartAnother) {
 }
 
 // Under the address sanitizer routine frames are not pooled, so that it sees each one come and go.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFramesPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFramesPooled = false;
-#else
-constexpr bool kFramesPooled = true;
-#endif
-#else
-constexpr bool kFramesPooled = true;
-#endif
+constexpr bool kFramesPooled = !test::kAddressSanitized;
 
 // A routine with a larger frame: the locals that live across its wait.
 Routine Holding(int* sum) {
