@@ -42,8 +42,14 @@ bool MoverSystem::Contains(const PathMover& mover) const {
 }
 
 MoverState& MoverSystem::StateOf(const PathMover& mover) {
-  const std::size_t i = IndexOf(mover.CreationOrder());
-  RS_ASSERT(i < members_.size() && members_[i].mover == &mover, "the mover does not take part");
+  // A step that raises something asks for its values several times over: the last place found is tried
+  // before the search.
+  std::size_t i = mover.slot_;
+  if (i >= members_.size() || members_[i].mover != &mover) {
+    i = IndexOf(mover.CreationOrder());
+    RS_ASSERT(i < members_.size() && members_[i].mover == &mover, "the mover does not take part");
+    mover.slot_ = i;
+  }
   return states_[i];
 }
 
@@ -170,6 +176,10 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
   std::size_t turns = turns_;
   Stop stop = Stop::kEnd;
   std::size_t i = next_;
+  // Movers mostly share a few paths: the arrays of the last one asked are kept at hand.
+  const Path* lastPath = nullptr;
+  Path::View polyline;
+  float total = 0;
   for (; i < n; ++i) {
     MoverState& s = states[i];
     // An emptied place is not moving.
@@ -188,10 +198,13 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
       break;
     }
     Accelerate(s, dt);
-    const Path& path = *s.path;
-    const float total = path.TotalDistance();
+    if (s.path != lastPath) {
+      lastPath = s.path;
+      polyline = lastPath->Polyline();
+      total = lastPath->TotalDistance();
+    }
     const float d = engine::Clamp(s.distance, 0.0f, total);
-    const Path::Place place = path.Locate(s.segment, d);
+    const Path::Place place = Path::Locate(polyline, s.segment, d);
     if (place.id != s.curPoint || d == total) {
       stop = Stop::kHeard;
       break;
@@ -199,7 +212,12 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
     // What the query would have written, with nothing to raise.
     if (place.segment >= 0) s.segment = place.segment;
     s.distanceToNextPoint = place.distanceToNextPoint;
-    quiet[held++] = {m.transform, place.position, s.look};
+    // Field by field: a whole struct built on the stack and copied over is read back wider than it was
+    // written, which stalls the store on every mover.
+    Quiet& q = quiet[held++];
+    q.transform = m.transform;
+    q.position = place.position;
+    q.look = s.look;
     if (!s.look) continue;
     // Nothing turns this transform before the flush, so its rotation can be read now, while it is at
     // hand. A root's rotation is its local one.

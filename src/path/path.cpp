@@ -3,6 +3,7 @@
 #include "path/path.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "encounters/action.h"
 #include "engine/core/debug_draw.h"
@@ -69,7 +70,8 @@ void Path::CollectPoints() {
   // Rebuilding (after points were added or switched off) starts the length again rather than adding to it.
   totalDistance = 0;
   segments.clear();
-  firstEntry_.assign(points.size(), -1);
+  // Per point: the polyline index of its first sample, -1 for one without samples (the last point).
+  std::vector<int> firstEntry(points.size(), -1);
   const Vec3 start = points[0]->Position();
   segments.push_back({0, start, 0});
   float sum = 0;
@@ -83,12 +85,21 @@ void Path::CollectPoints() {
       segments.push_back({static_cast<int>(i), at, sum});
       prev = at;
       if (j == 0) {
-        firstEntry_[i] = static_cast<int>(segments.size()) - 1;
+        firstEntry[i] = static_cast<int>(segments.size()) - 1;
         point.SetDistance(sum);
       }
     }
   }
   UpdateDirections();
+  distances_.clear();
+  distances_.reserve(segments.size() + kPadding);
+  for (const Segment& s : segments) distances_.push_back(s.distance);
+  distances_.insert(distances_.end(), kPadding, std::numeric_limits<float>::infinity());
+  nextStarts_.assign(points.size(), std::numeric_limits<float>::quiet_NaN());
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    if (firstEntry[i + 1] >= 0)
+      nextStarts_[i] = segments[static_cast<std::size_t>(firstEntry[i + 1])].distance;
+  }
 }
 
 void Path::UpdateDirections() {

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/component.h"
 #include "engine/core/json.h"
@@ -61,7 +66,20 @@ class Path : public engine::Component {
   /// Where `distance` (already clamped to [0, length]) lies, searched forward from entry `segment`; tells
   /// nobody. At the end (distance == length) the answer is the last piece's, as the query places before
   /// it moves to the last entry.
-  Place Locate(int segment, float distance) const;
+  Place Locate(int segment, float distance) const { return Locate(Polyline(), segment, distance); }
+
+  /// What a search along the polyline reads, held in place: the mover system keeps one while it steps the
+  /// movers of one path, rather than looking the arrays up for every mover. Valid until the path is built
+  /// again.
+  struct View {
+    const float* distances = nullptr;  ///< each entry's distance, then kPadding entries beyond any distance
+    const Segment* entries = nullptr;
+    const float* nextStarts = nullptr;  ///< per point: distance of the next point's first sample (NaN: none)
+    int last = -1;                      ///< index of the last entry
+  };
+  View Polyline() const;
+  /// Locate over a view of the polyline.
+  static Place Locate(const View& polyline, int segment, float distance);
   /// As above, without the distance to the next point.
   engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward) const;
   /// Position at `distance`, searched from the start; touches no pather.
@@ -92,43 +110,62 @@ class Path : public engine::Component {
   /// Recomputes each piece's direction from the positions.
   void UpdateDirections();
 
-  std::vector<int> firstEntry_;  // per point: polyline index of its first sample, -1 for the last point
+  // The entries' distances again, side by side, so that the search reads four to a few bytes; padded at the
+  // end with entries no distance reaches, so that a group of four never reads past the array.
+  static constexpr int kPadding = 4;
+  std::vector<float> distances_;
+  // Per point: where the stretch after it ends, which is the distance of the next point's first sample;
+  // NaN for the last point, or one whose successor has no samples.
+  std::vector<float> nextStarts_;
 };
 
+inline Path::View Path::Polyline() const {
+  return {distances_.data(), segments.data(), nextStarts_.data(), static_cast<int>(segments.size()) - 1};
+}
+
 // In the header: the mover system asks it for every mover every frame.
-inline Path::Place Path::Locate(int segment, float d) const {
+inline Path::Place Path::Locate(const View& polyline, int segment, float d) {
   Place place;
-  const int last = static_cast<int>(segments.size()) - 1;
+  const int last = polyline.last;
   if (last <= 0) {
     // No pieces: the one sample there is, or nothing at all for a path that has no points.
-    if (last == 0) place.position = segments[0].position;
+    if (last == 0) place.position = polyline.entries[0].position;
     return place;
   }
   // Only forward from the current piece: a frame costs the pieces passed since the last one.
   // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
   int k = std::clamp(segment, 0, last);
   // The first entry after k that lies beyond d, or the last one. The distances only grow, so the entries at
-  // or before d ahead of k are a run: away from the end it is counted four at a time without a branch to
-  // guess (a frame passes a few fine samples).
-  while (k + 3 < last) {
-    const int n =
-        static_cast<int>(!(segments[k].distance > d)) + static_cast<int>(!(segments[k + 1].distance > d)) +
-        static_cast<int>(!(segments[k + 2].distance > d)) + static_cast<int>(!(segments[k + 3].distance > d));
+  // or before d ahead of k are a run: it is counted four at a time without a branch to guess (a frame
+  // passes a few fine samples). The padding lies beyond every distance and stops the count past the last
+  // entry; k stays within reach of the padding.
+  const float* dist = polyline.distances;
+#if defined(__SSE2__)
+  // The lanes that hold, as a 4-bit mask, to their count.
+  static constexpr signed char kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+  const __m128 at = _mm_set1_ps(d);
+  for (;;) {
+    const int n = kCount[_mm_movemask_ps(_mm_cmpngt_ps(_mm_loadu_ps(dist + k), at))];
     k += n;
-    if (n < 4) break;
+    if (n < 4 || k > last) break;
   }
-  while (k < last && !(segments[k].distance > d)) ++k;
+#else
+  for (;;) {
+    const int n = static_cast<int>(!(dist[k] > d)) + static_cast<int>(!(dist[k + 1] > d)) +
+                  static_cast<int>(!(dist[k + 2] > d)) + static_cast<int>(!(dist[k + 3] > d));
+    k += n;
+    if (n < 4 || k > last) break;
+  }
+#endif
+  k = std::min(k, last);
   place.segment = k - 1;
-  const Segment& from = segments[k - 1];
-  const Segment& to = segments[k];
+  const Segment& from = polyline.entries[k - 1];
+  const Segment& to = polyline.entries[k];
   place.id = to.id;
   place.forward = to.direction;
   place.position = from.position + (d - from.distance) * to.direction;
-  // The first entry past this stretch is the next point's first sample, whose index was kept at build.
-  const std::size_t nextId = static_cast<std::size_t>(to.id) + 1;
-  if (nextId < firstEntry_.size() && firstEntry_[nextId] >= 0) {
-    place.distanceToNextPoint = segments[firstEntry_[nextId]].distance - d;
-  }
+  const float nextStart = polyline.nextStarts[to.id];
+  if (!std::isnan(nextStart)) place.distanceToNextPoint = nextStart - d;
   return place;
 }
 

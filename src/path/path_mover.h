@@ -3,6 +3,7 @@
 // world's mover system runs the frame steps of all movers in one pass and keeps their per-frame values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -134,7 +135,10 @@ class PathMover : public engine::Component, public IPather {
   bool startRan_ = false;          // Start has run: from then on enabling joins the system
   bool expected_ = false;          // the system took room for it at its scene's load
   MoverSystem* system_ = nullptr;  // the system while taking part
-  MoverState own_;                 // the per-frame values while not taking part
+  // Where its values sat in the system's arrays when last looked up: a guess the system checks, since
+  // joins, leaves and compaction move them.
+  mutable std::size_t slot_ = 0;
+  MoverState own_;  // the per-frame values while not taking part
 };
 
 }  // namespace railshot

@@ -187,6 +187,27 @@ TEST(PathQueryCurve, APatherWalkingForwardAgreesWithTheSearchFromTheStart) {
     EXPECT_GT(path.segments[pather.segment + 1].distance, d);
   }
   EXPECT_EQ(pather.calls, (std::vector<std::string>{"change 1 P1 P2", "change 2 P2 P3"}));
+  // A fresh pather jumps over many groups of samples at once, up to the very end and past it.
+  const float length = path.TotalDistance();
+  for (const float d : {0.0f, 0.05f, 3.3f, 11.0f, 19.9f, length - 0.01f, length, length + 5}) {
+    SCOPED_TRACE(d);
+    RecordingPather fresh;
+    Vec3 forward;
+    const Vec3 p = path.GetPosition(fresh, d, forward);
+    const int last = static_cast<int>(path.segments.size()) - 1;
+    EXPECT_GE(fresh.segment, 0);
+    EXPECT_LT(fresh.segment, last);
+    if (d < length) {
+      EXPECT_EQ(p, path.GetPosition(d));
+      EXPECT_EQ(forward, path.GetDirection(d, 0));
+      EXPECT_LE(path.segments[fresh.segment].distance, d);
+      EXPECT_GT(path.segments[fresh.segment + 1].distance, d);
+    } else {
+      EXPECT_EQ(p, path.segments.back().position);
+      EXPECT_EQ(fresh.segment, last - 1);  // the last piece's, before the end is raised
+      EXPECT_EQ(fresh.calls.back(), "end");
+    }
+  }
 }
 
 }  // namespace
