@@ -235,11 +235,15 @@ void MoverSystem::Flush(float turn) {
   if (held_ == 0) return;
   // Each mover's own values are its alone, so turning all and then placing all is placing and turning each.
   engine::TurnsTowardsUp(from_.data(), goals_.data(), turn, turned_.data(), turns_);
+  // Held here: placing may call out of line, after which the system's members would be read again.
+  const Quiet* const quiet = quiet_.data();
+  const engine::Quat* const turned = turned_.data();
+  const std::size_t held = held_;
   std::size_t k = 0;
-  for (std::size_t j = 0; j < held_; ++j) {
-    const Quiet& q = quiet_[j];
+  for (std::size_t j = 0; j < held; ++j) {
+    const Quiet& q = quiet[j];
     if (q.look) {
-      q.transform->SetPlacement(q.position, turned_[k++]);
+      q.transform->SetPlacement(q.position, turned[k++]);
     } else {
       q.transform->SetPosition(q.position);
     }
