@@ -51,6 +51,9 @@ F8 Le(F8 x, F8 y) { return {Le(x.a, y.a), Le(x.b, y.b)}; }
 F8 Gt(F8 x, F8 y) { return {Gt(x.a, y.a), Gt(x.b, y.b)}; }
 F8 Or(F8 x, F8 y) { return {Or(x.a, y.a), Or(x.b, y.b)}; }
 F8 Select(F8 m, F8 x, F8 y) { return {Select(m.a, x.a, y.a), Select(m.b, x.b, y.b)}; }
+// The lanes' signs as bits, lane 0 lowest.
+int Mask(F4 m) { return _mm_movemask_ps(m.v); }
+int Mask(F8 m) { return Mask(m.a) | (Mask(m.b) << 4); }
 
 template <class F>
 F Splat(float v);
@@ -144,23 +147,31 @@ Q<F> LookUp(const V<F>& forward, F& fallback) {
   const F b = Mul(Sub(f.x, r.z), mult);
   const F c = Mul(Sub(r.y, u.x), mult);
   const F d = Mul(Add(r.y, u.x), mult);
-  const F e = Mul(Add(f.x, r.z), mult);
   const F g = Mul(Add(u.z, f.y), mult);
   // Each later mask that holds overrides the earlier ones, as the later comparison did. With world up only
-  // the w and y formulas can win (the up axis never points down); the others are kept so that this stays
-  // quat_cast itself.
+  // the w and y formulas win (the up axis never points down), so the x and z rounds are skipped when no
+  // lane needs them: a round whose mask is empty selects nothing, so the answer stays quat_cast's own.
+  const bool xz = Mask(Or(isX, isZ)) != 0;
   Q<F> q{a, b, c, value};
-  q = {Select(isX, value, q.x), Select(isX, d, q.y), Select(isX, e, q.z), Select(isX, a, q.w)};
-  q = {Select(isY, d, q.x), Select(isY, value, q.y), Select(isY, g, q.z), Select(isY, b, q.w)};
-  q = {Select(isZ, e, q.x), Select(isZ, g, q.y), Select(isZ, value, q.z), Select(isZ, c, q.w)};
-  // glm::normalize: the dot sums (w², x²) and (y², z²) first; a length of 0 gives the identity.
+  if (xz) {
+    const F e = Mul(Add(f.x, r.z), mult);
+    q = {Select(isX, value, q.x), Select(isX, d, q.y), Select(isX, e, q.z), Select(isX, a, q.w)};
+    q = {Select(isY, d, q.x), Select(isY, value, q.y), Select(isY, g, q.z), Select(isY, b, q.w)};
+    q = {Select(isZ, e, q.x), Select(isZ, g, q.y), Select(isZ, value, q.z), Select(isZ, c, q.w)};
+  } else {
+    q = {Select(isY, d, q.x), Select(isY, value, q.y), Select(isY, g, q.z), Select(isY, b, q.w)};
+  }
+  // glm::normalize: the dot sums (w², x²) and (y², z²) first; a length of 0 gives the identity (which a
+  // turn never meets, so it is picked only when some lane has it).
   const F sq = Add(Add(Mul(q.w, q.w), Mul(q.x, q.x)), Add(Mul(q.y, q.y), Mul(q.z, q.z)));
   const F len = Sqrt(sq);
   const F none = Le(len, Splat<F>(0.0f));
   const F inv = Div(Splat<F>(1.0f), len);
+  const Q<F> unit{Mul(q.x, inv), Mul(q.y, inv), Mul(q.z, inv), Mul(q.w, inv)};
+  if (Mask(none) == 0) return unit;
   const F zero = Splat<F>(0.0f);
-  return {Select(none, zero, Mul(q.x, inv)), Select(none, zero, Mul(q.y, inv)),
-          Select(none, zero, Mul(q.z, inv)), Select(none, Splat<F>(1.0f), Mul(q.w, inv))};
+  return {Select(none, zero, unit.x), Select(none, zero, unit.y), Select(none, zero, unit.z),
+          Select(none, Splat<F>(1.0f), unit.w)};
 }
 
 // Loading and storing four or eight at a time, from and to the callers' arrays of vectors and
@@ -222,8 +233,6 @@ void Store(const Q<F8>& q, Quat* out) {
   Store4({q.x.a, q.y.a, q.z.a, q.w.a}, out);
   Store4({q.x.b, q.y.b, q.z.b, q.w.b}, out + 4);
 }
-int Mask(F4 m) { return _mm_movemask_ps(m.v); }
-int Mask(F8 m) { return Mask(m.a) | (Mask(m.b) << 4); }
 void StoreLanes(float* out, F4 v) { _mm_storeu_ps(out, v.v); }
 void StoreLanes(float* out, F8 v) {
   StoreLanes(out, v.a);
