@@ -110,8 +110,8 @@ class Path : public engine::Component {
   /// Recomputes each piece's direction from the positions.
   void UpdateDirections();
 
-  // The entries' distances again, side by side, so that the search reads four to a few bytes; padded at the
-  // end with entries no distance reaches, so that a group of four never reads past the array.
+  // The entries' distances again, side by side, so that the search compares four of them with one load;
+  // padded at the end with entries no distance reaches, so that a group of four never reads past the array.
   static constexpr int kPadding = 4;
   std::vector<float> distances_;
   // Per point: where the stretch after it ends, which is the distance of the next point's first sample;
