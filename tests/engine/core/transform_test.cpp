@@ -132,6 +132,7 @@ TEST(Transform, ChildrenLetGoToTheTopInAFrameThatMakesNothingAllocateNothing) {
   // must have kept room as the world grew, not only for the most roots it has held so far.
   test::TestWorld w;
   auto& scenery = w->CreateObject("Scenery");
+  w.Step(3);  // the physics world's first steps take its solver's room (malloc, counted under the sanitizer)
   for (int count : {3, 40, 90, 200}) {
     SCOPED_TRACE(count);
     std::vector<engine::GameObject*> holders;
