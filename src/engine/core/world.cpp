@@ -169,6 +169,11 @@ void World::AddObject(std::unique_ptr<GameObject> object) {
   object->scene_ = sceneSerial_;
   object->storageIndex_ = objects_.size();
   objects_.push_back(std::move(object));
+  // Any object may become a root in a frame that makes nothing (a bullet lets its trail go when it ends), and
+  // in such a frame the root list, removed roots included, never holds more than the storage has held. So it
+  // keeps room for every object: it grows with the storage, in frames that make objects, and never when an
+  // object is let go to the top.
+  if (roots_.capacity() < objects_.capacity()) roots_.reserve(objects_.capacity());
   ++objectsMade_;
 }
 

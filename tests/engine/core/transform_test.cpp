@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
+#include "app/allocation_counter.h"
 #include "support/test_world.h"
 
 namespace {
@@ -121,6 +123,42 @@ TEST(Transform, ReparentingKeepsWorldPlacementOrLocalValues) {
     c.transform().SetParent(nullptr);
     EXPECT_EQ(w->Find("/C#3"), &c);
     EXPECT_EQ(c.transform().SiblingIndex(), 2);
+  }
+}
+
+TEST(Transform, ChildrenLetGoToTheTopInAFrameThatMakesNothingAllocateNothing) {
+  // As a bullet lets its trail go when it ends: children made in earlier frames become roots in a frame that
+  // makes no object, while their holders are removed. Each round holds more than the last, so the root list
+  // must have kept room as the world grew, not only for the most roots it has held so far.
+  test::TestWorld w;
+  auto& scenery = w->CreateObject("Scenery");
+  w.Step(3);  // the physics world's first steps take its solver's room (malloc, counted under the sanitizer)
+  for (int count : {3, 40, 90, 200}) {
+    SCOPED_TRACE(count);
+    std::vector<engine::GameObject*> holders;
+    std::vector<engine::GameObject*> trails;
+    for (int i = 0; i < count; ++i) {
+      holders.push_back(&w->CreateObject("Holder"));
+      trails.push_back(&w->CreateObject("Trail", &holders.back()->transform()));
+    }
+    w.Step();
+    const uint64_t made = w->ObjectsMade();
+    const uint64_t before = railshot::AllocationsOnThisThread();
+    for (int i = 0; i < count; ++i) {
+      trails[i]->transform().SetParent(nullptr, true);
+      w->Destroy(holders[i]);
+    }
+    w.Step();
+    const std::vector<engine::GameObject*>& roots = w->Roots();  // compacting the removed holders out
+    const uint64_t allocations = railshot::AllocationsOnThisThread() - before;
+    ASSERT_EQ(w->ObjectsMade(), made);
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_EQ(roots.size(), static_cast<std::size_t>(count) + 1);
+    EXPECT_EQ(roots.front(), &scenery);
+    EXPECT_TRUE(std::equal(trails.begin(), trails.end(), roots.begin() + 1));
+    for (engine::GameObject* t : trails) w->Destroy(t);
+    w.Step();
+    EXPECT_EQ(w->Roots().size(), 1u);
   }
 }
 
