@@ -17,7 +17,11 @@
 
 #include "alloc_counter.h"
 #include "app/sim_runner.h"
+#include "engine/core/file_io.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/scene/field_traits.h"
 #include "engine/scene/loader.h"
 #include "engine/store/pref_store.h"
 #include "engine/world/create_world.h"
@@ -302,6 +306,62 @@ void BM_TraceEventNotWritten(benchmark::State& state) {
       static_cast<double>(bench::Allocations() - before) / static_cast<double>(std::max<int64_t>(events, 1));
 }
 
+// A trace event while the trace is written to a file (a --trace run), as a bullet's hit names it: two paths,
+// one of them deep, a word and a point. What each raise costs and allocates once the buffers have grown.
+template <class Fill>
+void TraceEventWritten(benchmark::State& state, Fill fill) {
+  auto world = NewWorld();
+  const std::string file = ScratchDir() + "/trace.jsonl";
+  engine::OutputFile out;
+  std::string error;
+  if (!out.Open(file, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  world->trace().SetOutputFile(&out);
+  engine::GameObject& bullet = world->CreateObject("Bullet");
+  engine::GameObject& rooftop = world->CreateObject("Rooftop");
+  engine::GameObject& enemy = world->CreateObject("EnemyWithALongName", &rooftop.transform());
+  engine::GameObject& hips = world->CreateObject("Hips", &enemy.transform());
+  const engine::Vec3 point(1.25f, 0.5f, -3.75f);
+  for (int i = 0; i < 16; ++i) world->trace().Event("bench.hit", fill(bullet, hips, point));
+  const uint64_t before = bench::Allocations();
+  int64_t events = 0;
+  for (auto _ : state) {
+    world->trace().Event("bench.hit", fill(bullet, hips, point));
+    ++events;
+  }
+  state.counters["allocs/event"] =
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(std::max<int64_t>(events, 1));
+  world->trace().SetOutputFile(nullptr);
+  out.Close();
+  fs::remove(file);
+}
+
+// The fields built as a Json payload first.
+void BM_TraceEventWrittenJson(benchmark::State& state) {
+  TraceEventWritten(state, [](const engine::GameObject& b, const engine::GameObject& o, engine::Vec3 p) {
+    return [&b, &o, p](engine::Json& j) {
+      j["bullet"] = b.transform().Path();
+      j["what"] = "enemy";
+      j["object"] = o.transform().Path();
+      j["point"] = engine::Vec3Json(p);
+    };
+  });
+}
+
+// The fields written straight into the line, as the game's events write them.
+void BM_TraceEventWritten(benchmark::State& state) {
+  TraceEventWritten(state, [](const engine::GameObject& b, const engine::GameObject& o, engine::Vec3 p) {
+    return [&b, &o, p](auto& j) {
+      j["bullet"] = engine::TracePath(b.transform());
+      j["what"] = "enemy";
+      j["object"] = engine::TracePath(o.transform());
+      j["point"] = p;
+    };
+  });
+}
+
 BENCHMARK(BM_CheckRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CheckRefs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -314,5 +374,7 @@ BENCHMARK(BM_RemoveWideParent)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_MoveChildren)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WinFrameSave)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_TraceEventNotWritten)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TraceEventWrittenJson)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TraceEventWritten)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -70,9 +70,9 @@ void Autoplayer::Poll(engine::World& world, engine::Input& input) {
   // In the tutorial the shoot point is what a player taps while it shows, right where it stands.
   const Tutorial* tutorial = Tutorial::Instance();
   if (const TutorialShootPoint* shootPoint = tutorial ? tutorial->ShownShootPoint() : nullptr) {
-    Press(world, input, shootPoint->ScreenPosition(), [&](engine::Json& j) {
+    Press(world, input, shootPoint->ScreenPosition(), [&](auto& j) {
       j["enemy"] = nullptr;
-      j["shootPoint"] = shootPoint->transform().Path();
+      j["shootPoint"] = engine::TracePath(shootPoint->transform());
     });
     return;
   }
@@ -84,19 +84,19 @@ void Autoplayer::Poll(engine::World& world, engine::Input& input) {
   // Kept on the screen, which never takes it farther from the chest's point (which is on it).
   const engine::Vec2 screen = world.window().Size();
   point = {std::clamp(point.x, 0.0f, screen.x), std::clamp(point.y, 0.0f, screen.y)};
-  Press(world, input, point, [&](engine::Json& j) { j["enemy"] = target.enemy->transform().Path(); });
+  Press(world, input, point, [&](auto& j) { j["enemy"] = engine::TracePath(target.enemy->transform()); });
 }
 
 void Autoplayer::Press(engine::World& world, engine::Input& input, engine::Vec2 point,
-                       const std::function<void(engine::Json&)>& what) {
+                       const std::function<void(engine::TraceFields&)>& what) {
   input.Queue({engine::PointerPhase::Down, point, 0});
   pressed_ = true;
   pressedAt_ = point;
   tapped_ = true;
   lastTap_ = world.time().RealTime();
   ++taps_;
-  world.trace().Event("autoplay.tap", [&](engine::Json& j) {
-    j["point"] = engine::Json::array({engine::FloatJson(point.x), engine::FloatJson(point.y)});
+  world.trace().Event("autoplay.tap", [&](auto& j) {
+    j["point"] = point;
     what(j);
   });
 }

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/json.h"
 #include "engine/core/random.h"
 #include "engine/math/math.h"
 
 namespace engine {
 class Input;
+class TraceFields;
 class World;
 }  // namespace engine
 
@@ -47,7 +47,7 @@ class Autoplayer {
  private:
   // Queues a press at `point` and traces it; `what` adds what was tapped.
   void Press(engine::World& world, engine::Input& input, engine::Vec2 point,
-             const std::function<void(engine::Json&)>& what);
+             const std::function<void(engine::TraceFields&)>& what);
 
   AutoplayOptions options_;
   engine::Random random_;

@@ -197,7 +197,7 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
   engine::World& world = *owned;
   scripted->Attach(&world);
   engine::AnalyticsService().SetObserver([&world](const std::string& name, const engine::Json& params) {
-    world.trace().Event("analytics", [&](engine::Json& j) {
+    world.trace().Event("analytics", [&](auto& j) {
       j["name"] = name;
       j["params"] = params;
     });

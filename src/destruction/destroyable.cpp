@@ -22,8 +22,8 @@ void Destroyable::Destroy(engine::Vec3 hitPoint) {
     fracture->fragmentCount = fragments;
     made = fracture->Break(gameObject(), hitPoint);
   }
-  world().trace().Event("prop.break", [&](engine::Json& j) {
-    j["prop"] = transform().Path();
+  world().trace().Event("prop.break", [&](auto& j) {
+    j["prop"] = engine::TracePath(transform());
     j["fragments"] = made;
   });
   if (_material == Material::Glass) {

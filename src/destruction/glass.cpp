@@ -47,9 +47,9 @@ void Glass::Declare(engine::TypeBuilder<Glass>& t) { t.RS_RUNTIME(_broken).Check
 void Glass::Destroy(engine::Vec3 hitDirection) {
   const bool repeat = _broken;
   _broken = true;
-  world().trace().Event("glass.break", [&](engine::Json& j) {
-    j["glass"] = transform().Path();
-    j["direction"] = engine::Vec3Json(hitDirection);
+  world().trace().Event("glass.break", [&](auto& j) {
+    j["glass"] = engine::TracePath(transform());
+    j["direction"] = hitDirection;
     j["repeat"] = repeat;
   });
   // The loader guarantees both children; a pane changed at run time may lack them.

@@ -30,8 +30,8 @@ void GlassShard::OnDisable() { onEndAction_.Clear(); }
 void GlassShard::Destroy(engine::Vec3 hitDirection) {
   if (_hp <= 0) return;  // already going at the end of this frame
   --_hp;
-  world().trace().Event("glass.shard.hit", [&](engine::Json& j) {
-    j["shard"] = transform().Path();
+  world().trace().Event("glass.shard.hit", [&](auto& j) {
+    j["shard"] = engine::TracePath(transform());
     j["hp"] = _hp;
   });
   if (_hp <= 0) {
@@ -50,8 +50,8 @@ void GlassShard::ActionController_OnEndAction(Actions::Action*) {
 }
 
 void GlassShard::Destroy(double delay, const char* reason) {
-  world().trace().Event("glass.shard.remove", [&](engine::Json& j) {
-    j["shard"] = transform().Path();
+  world().trace().Event("glass.shard.remove", [&](auto& j) {
+    j["shard"] = engine::TracePath(transform());
     j["reason"] = reason;
   });
   world().Destroy(&gameObject(), delay);

@@ -18,8 +18,8 @@ void Helicopter::Hit(float /*damage*/, engine::Vec3 /*direction*/) {
   if (!fracture) return;
   fracture->fragmentCount = _fragments;
   const int made = fracture->Break(gameObject(), CenterOfObject());
-  world().trace().Event("prop.break", [&](engine::Json& j) {
-    j["prop"] = transform().Path();
+  world().trace().Event("prop.break", [&](auto& j) {
+    j["prop"] = engine::TracePath(transform());
     j["fragments"] = made;
   });
 }

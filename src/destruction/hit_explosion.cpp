@@ -30,13 +30,12 @@ bool HitExplosion::Explode() {
   if (Particles* p = Particles::Instance()) p->BarrelExplosion(center);
   if (SoundManager* s = SoundManager::Instance()) s->PlayExplosion(center);
   const std::vector<Enemy*> enemies = Explosion::HitEnemies(world(), center, explosionRadius);
-  world().trace().Event("prop.explode", [&](engine::Json& j) {
-    j["prop"] = transform().Path();
-    j["center"] = engine::Vec3Json(center);
+  world().trace().Event("prop.explode", [&](auto& j) {
+    j["prop"] = engine::TracePath(transform());
+    j["center"] = center;
     j["radius"] = engine::FloatJson(explosionRadius);
-    engine::Json names = engine::Json::array();
-    for (const Enemy* e : enemies) names.push_back(e->transform().Path());
-    j["enemies"] = std::move(names);
+    j["enemies"] =
+        engine::TraceList(enemies, [](const Enemy* e) { return engine::TracePath(e->transform()); });
   });
   Explosion::HitProps(world(), center, explosionRadius);
   return true;

@@ -105,9 +105,9 @@ void Particles::Spawn(std::string_view kind, const engine::TemplateRef& tpl, eng
       for (const engine::ParticleSystem* s : systems) emitted += s->ParticleCount();
     }
   }
-  world().trace().Event("effect", [&](engine::Json& j) {
+  world().trace().Event("effect", [&](auto& j) {
     j["kind"] = kind;
-    j["point"] = engine::Vec3Json(point);
+    j["point"] = point;
     j["particles"] = emitted;
   });
 }

@@ -49,7 +49,7 @@ engine::Routine ActionController::StartActionAnim(engine::Ref<Action> action) {
   action->StartAction();
   currentAction = action;
   world().trace().Event("encounter.start",
-                        [&](engine::Json& j) { j["action"] = action->transform().Path(); });
+                        [&](auto& j) { j["action"] = engine::TracePath(action->transform()); });
   OnStartAction.Raise(action.Get());
 }
 
@@ -61,7 +61,8 @@ engine::Routine ActionController::EndActionAnim(bool useDelay) {
   currentAction = nullptr;
   TimeSlower::Instance()->Slow(1);
   PlayerCam::Instance()->Follow(action->OutLookDuration());
-  world().trace().Event("encounter.end", [&](engine::Json& j) { j["action"] = action->transform().Path(); });
+  world().trace().Event("encounter.end",
+                        [&](auto& j) { j["action"] = engine::TracePath(action->transform()); });
   OnEndAction.Raise(action.Get());
 }
 

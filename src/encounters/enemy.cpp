@@ -139,7 +139,7 @@ void Enemy::Declare(engine::TypeBuilder<Enemy>& t) {
 }
 
 void Enemy::TraceEnemy(const char* event) {
-  world().trace().Event(event, [&](engine::Json& j) { j["enemy"] = transform().Path(); });
+  world().trace().Event(event, [&](auto& j) { j["enemy"] = engine::TracePath(transform()); });
 }
 
 void Enemy::Init(Actions::Action* action) {
@@ -214,10 +214,10 @@ void Enemy::Update(const engine::Frame& f) {
 void Enemy::Shoot() {
   const bool damagePlayer = _action && _action->CanDamagePlayer();
   EnemyBullet* bullet = _weapon ? _weapon->ShootToPlayer(damagePlayer) : nullptr;
-  world().trace().Event("enemy.shoot", [&](engine::Json& j) {
-    j["enemy"] = transform().Path();
+  world().trace().Event("enemy.shoot", [&](auto& j) {
+    j["enemy"] = engine::TracePath(transform());
     j["damaging"] = damagePlayer;
-    j["bullet"] = bullet ? engine::Json(bullet->transform().Path()) : engine::Json(nullptr);
+    j["bullet"] = engine::TracePath(bullet ? &bullet->transform() : nullptr);
   });
   if (_animator) _animator->Shoot();
 }
@@ -242,8 +242,8 @@ void Enemy::Hit(float damage, engine::Vec3 direction) {
     return;
   }
   _curHp -= damage;
-  world().trace().Event("enemy.hit", [&](engine::Json& j) {
-    j["enemy"] = transform().Path();
+  world().trace().Event("enemy.hit", [&](auto& j) {
+    j["enemy"] = engine::TracePath(transform());
     j["damage"] = engine::FloatJson(damage);
     j["hp"] = engine::FloatJson(_curHp);
   });
@@ -253,9 +253,9 @@ void Enemy::Hit(float damage, engine::Vec3 direction) {
 engine::Routine Enemy::DieRagdollFix(engine::Vec3 direction) {
   shootState = ShootState::die;
   _activeShoot = false;
-  world().trace().Event("enemy.die", [&](engine::Json& j) {
-    j["enemy"] = transform().Path();
-    j["action"] = _action ? engine::Json(_action->transform().Path()) : engine::Json(nullptr);
+  world().trace().Event("enemy.die", [&](auto& j) {
+    j["enemy"] = engine::TracePath(transform());
+    j["action"] = engine::TracePath(_action ? &_action->transform() : nullptr);
   });
   if (_action) _action->OnEnemyDie(this);
   if (_animator) _animator->AnimatorSetActive(false);

@@ -101,8 +101,8 @@ void EnemyBullet::Raycast() {
 
 void EnemyBullet::Destroy(const char* reason) {
   _ended = true;
-  world().trace().Event("enemy.bullet.end", [&](engine::Json& j) {
-    j["bullet"] = transform().Path();
+  world().trace().Event("enemy.bullet.end", [&](auto& j) {
+    j["bullet"] = engine::TracePath(transform());
     j["reason"] = reason;
   });
   if (_trail) {

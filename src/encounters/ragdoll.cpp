@@ -67,8 +67,8 @@ void Ragdoll::MakePhysical() {
   for (const engine::Ref<engine::Collider>& collider : colliders) {
     if (collider) collider->SetEnabled(true);
   }
-  world().trace().Event("ragdoll.physical", [&](engine::Json& j) {
-    j["ragdoll"] = transform().Path();
+  world().trace().Event("ragdoll.physical", [&](auto& j) {
+    j["ragdoll"] = engine::TracePath(transform());
     j["bodies"] = rigidbodies.size();
   });
 }

@@ -27,7 +27,7 @@ int Game::LevelNumber() {
 }
 
 void Game::OnStartClick() {
-  world().trace().Event("game.start", [](engine::Json& j) { j["level"] = LevelNumber(); });
+  world().trace().Event("game.start", [](auto& j) { j["level"] = LevelNumber(); });
   OnStartGameAction.Raise();
   Analytics::LevelStart(LevelNumber());
 }
@@ -35,7 +35,7 @@ void Game::OnStartClick() {
 void Game::OnFinishPlayer() { WinGame(); }
 
 void Game::WinGame() {
-  world().trace().Event("game.win", [](engine::Json& j) { j["level"] = LevelNumber(); });
+  world().trace().Event("game.win", [](auto& j) { j["level"] = LevelNumber(); });
   OnWinGameAction.Raise();
   UIController::Instance()->ShowWinPanel();
   Analytics::LevelFinish(LevelNumber(), Analytics::LevelResult::win, 0, 0);
@@ -43,7 +43,7 @@ void Game::WinGame() {
 }
 
 void Game::LoseGame() {
-  world().trace().Event("game.lose", [](engine::Json& j) { j["level"] = LevelNumber(); });
+  world().trace().Event("game.lose", [](auto& j) { j["level"] = LevelNumber(); });
   UIController::Instance()->ShowLosePanel();
   Analytics::LevelFinish(LevelNumber(), Analytics::LevelResult::lose, 0, 0);
 }

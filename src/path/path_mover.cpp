@@ -149,8 +149,8 @@ void PathMover::SetPosition(float t) {
 
 void PathMover::ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) {
   State().curPoint = id;
-  world().trace().Event("path.point", [&](engine::Json& j) {
-    j["mover"] = transform().Path();
+  world().trace().Event("path.point", [&](auto& j) {
+    j["mover"] = engine::TracePath(transform());
     j["id"] = id;
   });
   OnChangePointAction.Raise(point);
@@ -159,7 +159,7 @@ void PathMover::ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) 
 
 void PathMover::OnEndPath() {
   StopMove();
-  world().trace().Event("path.end", [&](engine::Json& j) { j["mover"] = transform().Path(); });
+  world().trace().Event("path.end", [&](auto& j) { j["mover"] = engine::TracePath(transform()); });
   OnEndPathAction.Raise();
 }
 

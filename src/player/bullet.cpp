@@ -59,11 +59,11 @@ void Bullet::Raycast() {
     const engine::Vec3 forward = transform().Forward();
     engine::GameObject& struck = hit.collider->gameObject();
     auto report = [&](const char* what, const engine::Transform& object) {
-      world().trace().Event("bullet.hit", [&](engine::Json& j) {
-        j["bullet"] = transform().Path();
+      world().trace().Event("bullet.hit", [&](auto& j) {
+        j["bullet"] = engine::TracePath(transform());
         j["what"] = what;
-        j["object"] = object.Path();
-        j["point"] = engine::Vec3Json(hit.point);
+        j["object"] = engine::TracePath(object);
+        j["point"] = hit.point;
       });
     };
     if (IDamagable* d = struck.GetComponentInParent<IDamagable>()) {
@@ -114,10 +114,10 @@ void Bullet::Raycast() {
 void Bullet::Destroy(engine::Vec3 point, const char* reason) {
   if (_destroyed) return;
   _destroyed = true;
-  world().trace().Event("bullet.end", [&](engine::Json& j) {
-    j["bullet"] = transform().Path();
+  world().trace().Event("bullet.end", [&](auto& j) {
+    j["bullet"] = engine::TracePath(transform());
     j["reason"] = reason;
-    j["point"] = engine::Vec3Json(point);
+    j["point"] = point;
   });
   if (engine::Transform* trail = _trail.Get()) {
     trail->SetParent(nullptr, true);
@@ -126,12 +126,11 @@ void Bullet::Destroy(engine::Vec3 point, const char* reason) {
   world().Destroy(&gameObject(), kRemoveDelay);
   if (_blastWaveRadius > 0) {
     const std::vector<Enemy*> enemies = Explosion::HitEnemies(world(), point, _blastWaveRadius);
-    world().trace().Event("bullet.blast", [&](engine::Json& j) {
-      j["point"] = engine::Vec3Json(point);
+    world().trace().Event("bullet.blast", [&](auto& j) {
+      j["point"] = point;
       j["radius"] = engine::FloatJson(_blastWaveRadius);
-      engine::Json names = engine::Json::array();
-      for (const Enemy* e : enemies) names.push_back(e->transform().Path());
-      j["enemies"] = std::move(names);
+      j["enemies"] =
+          engine::TraceList(enemies, [](const Enemy* e) { return engine::TracePath(e->transform()); });
     });
   }
 }

@@ -143,12 +143,13 @@ void Player::ActionController_OnEndAction(Actions::Action* action) {
 
 void Player::StartPreAction(Actions::Action* action) {
   world().trace().Event("encounter.approach",
-                        [&](engine::Json& j) { j["action"] = action->transform().Path(); });
+                        [&](auto& j) { j["action"] = engine::TracePath(action->transform()); });
   PlayerCam::Instance()->LookAt(action);
 }
 
 void Player::OnPathTrigger(PathTrigger* trigger) {
-  world().trace().Event("path.trigger", [&](engine::Json& j) { j["trigger"] = trigger->transform().Path(); });
+  world().trace().Event("path.trigger",
+                        [&](auto& j) { j["trigger"] = engine::TracePath(trigger->transform()); });
   if (trigger->ChangeSpeed()) _pathMover->SetSpeed(trigger->NewSpeed());
   if (trigger->CameraDirection() != railshot::CameraDirection::doNotChange)
     PlayerCam::Instance()->ChangeDirection(trigger);
@@ -184,7 +185,7 @@ void Player::Shoot(engine::Vec2 inputPosition, bool ignoreCoolDown) {
 void Player::BulletHit(float damage) {
   if (!_alive) return;
   _curHp = std::clamp(_curHp - damage, 0.0f, std::numeric_limits<float>::max());
-  world().trace().Event("player.damage", [&](engine::Json& j) {
+  world().trace().Event("player.damage", [&](auto& j) {
     j["hp"] = engine::FloatJson(_curHp);
     j["damage"] = engine::FloatJson(damage);
   });

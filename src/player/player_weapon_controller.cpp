@@ -89,11 +89,11 @@ Bullet* PlayerWeaponController::Shoot(engine::Vec3 endPoint, bool ignoreCooldown
     engine::GameObject* made = world().Instantiate(*_bulletTemplate.tpl, from.Position(), engine::kIdentity);
     bullet = made ? made->GetComponent<Bullet>() : nullptr;
   }
-  world().trace().Event("shot", [&](engine::Json& j) {
+  world().trace().Event("shot", [&](auto& j) {
     j["hand"] = hand == Hand::left ? "left" : "right";
-    j["point"] = engine::Vec3Json(endPoint);
+    j["point"] = endPoint;
     j["forced"] = ignoreCooldown;
-    j["bullet"] = bullet ? engine::Json(bullet->transform().Path()) : engine::Json(nullptr);
+    j["bullet"] = engine::TracePath(bullet ? &bullet->transform() : nullptr);
   });
   if (bullet) bullet->Init(endPoint, from.Forward());
   if (_muzzleTemplate) {

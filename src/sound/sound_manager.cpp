@@ -130,10 +130,10 @@ void SoundManager::Play(const SoundInfo& info, engine::AudioSource* source, std:
   const engine::AudioClipRef& clip =
       info.Clips()[static_cast<std::size_t>(random_.Range(0, static_cast<int>(info.Clips().size())))];
   source->PlayOneShot(engine::ClipBank::Of(world()).Get(clip.name));
-  world().trace().Event("sound.play", [&](engine::Json& j) {
+  world().trace().Event("sound.play", [&](auto& j) {
     j["sound"] = sound;
     j["clip"] = clip.name;
-    j["position"] = position ? engine::Vec3Json(*position) : engine::Json(nullptr);
+    j["position"] = position;
   });
 }
 

@@ -33,7 +33,7 @@ void AnimatedUIPanel::Awake() {
 }
 
 void AnimatedUIPanel::Open() {
-  world().trace().Event("ui.open", [this](engine::Json& j) { j["panel"] = transform().Path(); });
+  world().trace().Event("ui.open", [this](auto& j) { j["panel"] = engine::TracePath(transform()); });
   gameObject().SetActive(true);
   // A screen closed before (or still closing) would come back faded out and never respond: it opens again.
   _animator->PlayDefaultState();
@@ -44,7 +44,7 @@ void AnimatedUIPanel::Open(float delay) {
 }
 
 void AnimatedUIPanel::Close() {
-  world().trace().Event("ui.close", [this](engine::Json& j) { j["panel"] = transform().Path(); });
+  world().trace().Event("ui.close", [this](auto& j) { j["panel"] = engine::TracePath(transform()); });
   _canvasGroup->SetInteractable(false);
   _animator->Play("Close");
 }

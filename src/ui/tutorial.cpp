@@ -79,7 +79,7 @@ void Tutorial::Start() {
   _tutorialPanel->SetActive(true);
   actions_.Add<&Tutorial::OnStartAction>(Actions::ActionController::OnStartAction, this);
   actions_.Add<&Tutorial::OnEndAction>(Actions::ActionController::OnEndAction, this);
-  world().trace().Event("tutorial.start", [&](engine::Json& j) { j["level"] = _level; });
+  world().trace().Event("tutorial.start", [&](auto& j) { j["level"] = _level; });
 }
 
 void Tutorial::OnDestroy() {
@@ -98,10 +98,9 @@ engine::Routine Tutorial::ShowShootPanelDelay() {
   _shootShown = true;
   engine::Vec2 screen{0, 0};
   const bool inFront = PlaceShootPanel(screen);
-  world().trace().Event("tutorial.point", [&](engine::Json& j) {
-    j["target"] = target->Path();
-    j["screen"] = inFront ? engine::Json::array({engine::FloatJson(screen.x), engine::FloatJson(screen.y)})
-                          : engine::Json(nullptr);
+  world().trace().Event("tutorial.point", [&](auto& j) {
+    j["target"] = engine::TracePath(target);
+    j["screen"] = inFront ? std::optional(screen) : std::nullopt;
   });
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayTip();
 }
@@ -174,7 +173,7 @@ void Tutorial::Disable() {
   _active = false;
   actions_.Clear();
   if (_tutorialPanel) _tutorialPanel->SetActive(false);
-  world().trace().Event("tutorial.end", [&](engine::Json& j) {
+  world().trace().Event("tutorial.end", [&](auto& j) {
     j["level"] = _level;
     j["encounter"] = _curActionTarget;
   });

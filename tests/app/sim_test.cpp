@@ -587,25 +587,34 @@ TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
 // The levels played: the autoplayer taps from the start screen through both encounters to the win, from a
 // fresh progress file (the tutorial, which stops time) and from saved progress 2 (slow motion). Encounters
 // start and end, screens open and close, effects play, bullets and shards go, progress is saved and the
-// analytics are sent: no frame that loads no scene and makes no object may allocate.
+// analytics are sent: no frame that loads no scene and makes no object may allocate, also while the trace is
+// written with watches of each kind (a field, a transform, the clock, a static event, the mixer) alongside.
 TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
   struct Case {
     const char* level;
     const char* progress;  // the prefs file's text; null for none
     int frames;            // past the win
+    bool traced;           // with --trace and watches
   };
   const Case cases[] = {
-      {"level1", nullptr, 1060},
-      {"level1", R"({"level": 2})", 1060},
-      {"level2", nullptr, 1560},
-      {"level2", R"({"level": 2})", 1560},
+      {"level1", nullptr, 1060, false}, {"level1", R"({"level": 2})", 1060, false},
+      {"level2", nullptr, 1560, false}, {"level2", R"({"level": 2})", 1560, false},
+      {"level1", nullptr, 1060, true},  {"level1", R"({"level": 2})", 1060, true},
+      {"level2", nullptr, 1560, true},  {"level2", R"({"level": 2})", 1560, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.level) + (c.progress ? " from saved progress 2" : " from a fresh file"));
+    SCOPED_TRACE(std::string(c.level) + (c.progress ? " from saved progress 2" : " from a fresh file") +
+                 (c.traced ? ", traced" : ""));
     TempFolder run;
     if (c.progress) test::WriteBytes(run / "prefs.json", c.progress);
-    const std::vector<std::string> args =
-        StatsArgs(c.level, c.frames, run, {"--autoplay", "--input", test::Fixture("app/start.input.jsonl")});
+    std::vector<std::string> options = {"--autoplay", "--input", test::Fixture("app/start.input.jsonl")};
+    if (c.traced) {
+      options.insert(options.end(),
+                     {"--trace", run / "trace.jsonl", "--watch", "/Player:PathMover._distance", "--watch",
+                      "/Player:transform.position", "--watch", "time.scale", "--watch",
+                      "event:Game.OnStartGameAction", "--watch", "audio.MusicLowCutoff"});
+    }
+    const std::vector<std::string> args = StatsArgs(c.level, c.frames, run, options);
     std::string out, err;
     ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
     // The run played the level through: both encounters, the tutorial only from the fresh file, the win.
@@ -622,6 +631,14 @@ TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
     ASSERT_TRUE(steady["max"].is_number()) << stats.dump();
     if (!kSanitized) {
       EXPECT_EQ(steady["max"].get<uint64_t>(), 0u) << stats.dump();
+    }
+    if (c.traced) {
+      // The trace was written through: the win's event and every frame's watches.
+      const std::vector<std::string> lines = test::ReadLines(run / "trace.jsonl");
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return l.find(R"("ev":"game.win")") != l.npos; }),
+                1);
+      EXPECT_GE(lines.size(), 5u * static_cast<std::size_t>(c.frames));
     }
   }
 }

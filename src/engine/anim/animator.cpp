@@ -168,8 +168,8 @@ void Animator::SetTrigger(const std::string& name) {
   }
   triggers_.resize(std::max(triggers_.size(), ctl->Triggers().size()));
   triggers_[static_cast<std::size_t>(index)] = 1;
-  world().trace().Event("anim.trigger", [&](Json& j) {
-    j["animator"] = transform().Path();
+  world().trace().Event("anim.trigger", [&](auto& j) {
+    j["animator"] = engine::TracePath(transform());
     j["trigger"] = name;
   });
 }

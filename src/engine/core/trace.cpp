@@ -1,5 +1,5 @@
-// Formatting and counting of trace lines, written through buffers that live as long as the trace.
-// The content of each event belongs to the component that raises it.
+// Stamping, counting and writing out trace lines, made in buffers that live as long as the trace.
+// The content of each event belongs to the component that raises it; spelling its fields, to TraceFields.
 #include "engine/core/trace.h"
 
 #include <algorithm>
@@ -13,6 +13,11 @@
 
 namespace engine {
 
+namespace {
+constexpr std::size_t kNameRoom = 8192;
+constexpr std::size_t kNamesCounted = 256;
+}  // namespace
+
 Json FloatJson(float f) {
   if (!std::isfinite(f)) return nullptr;
   char buf[32];
@@ -21,38 +26,9 @@ Json FloatJson(float f) {
   return std::strtod(buf, nullptr);
 }
 
-// The parser library's own serializer writes every value exactly as Json::dump() would, without the new
-// string dump() returns; made once, it writes into the one line buffer from then on.
-struct Trace::Lines {
-  Lines()
-      : serializer(std::make_shared<nlohmann::detail::output_string_adapter<char>>(text), ' ',
-                   Json::error_handler_t::strict) {}
-
-  void Value(const Json& value) { serializer.dump(value, false, false, 0); }
-
-  std::string text;
-  nlohmann::detail::serializer<Json> serializer;
-};
-
-namespace {
-
-// Names and keys are plain words almost always; those need no escapes and are copied as they are.
-bool Plain(std::string_view text) {
-  for (const char c : text) {
-    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-namespace {
-constexpr std::size_t kNameRoom = 8192;
-constexpr std::size_t kNamesCounted = 256;
-}  // namespace
-
-Trace::Trace() : names_(std::make_unique<char[]>(kNameRoom)), lines_(std::make_unique<Lines>()) {
+Trace::Trace() : names_(std::make_unique<char[]>(kNameRoom)) {
   counts_.reserve(kNamesCounted);
+  lines_.push_back(std::make_unique<TraceLine>());
 }
 
 Trace::~Trace() = default;
@@ -94,81 +70,54 @@ Json& Trace::StartPayload() {
   return payload_;
 }
 
-void Trace::Quoted(std::string_view text) {
-  if (Plain(text)) {
-    lines_->text += '"';
-    lines_->text += text;
-    lines_->text += '"';
-  } else {
-    lines_->Value(Json(text));
-  }
-}
-
-void Trace::Key(std::string_view key) {
-  Quoted(key);
-  lines_->text += ':';
-}
-
-void Trace::Header() {
-  std::string& text = lines_->text;
+TraceLine& Trace::BeginLine() {
+  const auto depth = static_cast<std::size_t>(depth_);
+  while (lines_.size() <= depth) lines_.push_back(std::make_unique<TraceLine>());
+  TraceLine& line = *lines_[depth];
+  std::string& text = line.text;
   text.clear();
+  line.fields.clear();
   text += "{\"frame\":";
-  lines_->Value(Json(time_ ? time_->FrameCount() : 0));
+  line.Value(Json(time_ ? time_->FrameCount() : 0));
   text += ",\"t\":";
-  lines_->Value(Json(Stamp(time_ ? time_->RealTime() : 0.0)));
+  line.Value(Json(Stamp(time_ ? time_->RealTime() : 0.0)));
   text += ",\"gt\":";
-  lines_->Value(Json(Stamp(time_ ? time_->GameTime() : 0.0)));
-  text += ',';
+  line.Value(Json(Stamp(time_ ? time_->GameTime() : 0.0)));
+  return line;
 }
 
-void Trace::Emit(std::string_view name, const Json& payload) {
+TraceLine& Trace::BeginEvent(std::string_view name) {
   Count(name);
-  Header();
-  Key("ev");
-  Quoted(name);
-  std::string& text = lines_->text;
-  if (payload.is_object()) {
-    for (const auto& [key, value] : payload.get_ref<const Json::object_t&>()) {
-      text += ',';
-      Key(key);
-      lines_->Value(value);
-    }
-  }
-  Finish();
+  TraceLine& line = BeginLine();
+  line.text += ",\"ev\":";
+  TraceFields(line).PutString(name);
+  return line;
 }
 
 void Trace::Watch(std::string_view name, const Json& value) {
   if (!Active()) return;
-  Header();
-  Key("watch");
-  Quoted(name);
-  lines_->text += ',';
-  Key("v");
-  lines_->Value(value);
-  Finish();
+  TraceLine& line = BeginLine();
+  line.text += ",\"watch\":";
+  TraceFields(line).PutString(name);
+  line.text += ",\"v\":";
+  line.Value(value);
+  Finish(line);
 }
 
 void Trace::Watch(std::string_view name, const float* values, int count) {
   if (!Active()) return;
-  Header();
-  Key("watch");
-  Quoted(name);
-  lines_->text += ',';
-  Key("v");
-  lines_->text += '[';
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) lines_->text += ',';
-    lines_->Value(FloatJson(values[i]));
-  }
-  lines_->text += ']';
-  Finish();
+  TraceLine& line = BeginLine();
+  line.text += ",\"watch\":";
+  TraceFields(line).PutString(name);
+  line.text += ",\"v\":";
+  TraceFields(line).PutFloats(values, count);
+  Finish(line);
 }
 
-void Trace::Finish() {
-  std::string& text = lines_->text;
-  text += "}\n";
-  if (file_) file_->Write(text);
-  if (out_) *out_ << text;
+void Trace::Finish(TraceLine& line) {
+  line.text += "}\n";
+  if (file_) file_->Write(line.text);
+  if (out_) *out_ << line.text;
 }
 
 }  // namespace engine

@@ -8,17 +8,19 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/json.h"
+#include "engine/core/trace_fields.h"
 
 namespace engine {
 
 class OutputFile;
 class Time;
 
-/// Writes trace lines; when no output is set, an event only counts (when counting is on) and its payload is
-/// never built. Lines are made in buffers kept from line to line.
+/// Writes trace lines; when no output is set, an event only counts (when counting is on) and its fields are
+/// never written. Lines are made in buffers kept from line to line.
 class Trace {
  public:
   Trace();
@@ -34,33 +36,43 @@ class Trace {
   /// Keeps a count of events by name even without an output (for summaries).
   void SetCounting(bool on) { counting_ = on; }
   void SetClock(const Time* time) { time_ = time; }
-  /// True when lines are written: only then is an event's payload built.
+  /// True when lines are written: only then are an event's fields written.
   bool Active() const { return out_ != nullptr || file_ != nullptr; }
 
-  /// Records the event `name`; `fill` adds its fields (any keys but frame, t, gt and ev) to the line and runs
-  /// only when lines are written.
+  /// Records the event `name`; `fill` sets its fields (any keys but frame, t, gt and ev) and runs only when
+  /// lines are written. A fill taking TraceFields& (or auto&) writes them straight into the line; one taking
+  /// Json& builds them as a Json object first, which allocates for anything but numbers under short keys.
+  /// An event raised while another's fields are set is written first, on its own line.
   template <class F>
   void Event(std::string_view name, F&& fill) {
     if (!Active()) {
       if (counting_) Count(name);
       return;
     }
-    if (filling_) {
-      // An event raised while another's payload is being filled: it cannot share the kept payload.
-      Json own = Json::object();
-      fill(own);
-      Emit(name, own);
-      return;
+    if constexpr (std::is_invocable_v<F&, TraceFields&>) {
+      TraceLine& line = BeginEvent(name);
+      TraceFields fields(line);
+      const Nesting nested(depth_);
+      fill(fields);
+      Finish(line);
+    } else {
+      static_assert(std::is_invocable_v<F&, Json&>, "an event's fill takes TraceFields& or Json&");
+      if (payloadInUse_) {
+        Json own = Json::object();
+        fill(own);
+        Event(name, [&](TraceFields& f) { f.Merge(own); });
+        return;
+      }
+      payloadInUse_ = true;
+      Json& payload = StartPayload();
+      fill(payload);
+      payloadInUse_ = false;
+      Event(name, [&](TraceFields& f) { f.Merge(payload); });
     }
-    filling_ = true;
-    Json& payload = StartPayload();
-    fill(payload);
-    filling_ = false;
-    Emit(name, payload);
   }
   /// Records an event without fields.
   void Event(std::string_view name) {
-    Event(name, [](Json&) {});
+    Event(name, [](TraceFields&) {});
   }
   /// Writes one watched value.
   void Watch(std::string_view name, const Json& value);
@@ -74,20 +86,28 @@ class Trace {
   static double Stamp(double seconds);
 
  private:
-  struct Lines;  // the line buffer and the JSON serializer that writes into it
+  // Counts the lines being written (a fill may raise another event) for as long as a fill runs.
+  struct Nesting {
+    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    int& depth_;
+  };
 
   void Count(std::string_view name);
   Json& StartPayload();
-  void Emit(std::string_view name, const Json& payload);
-  void Header();
-  void Quoted(std::string_view text);
-  void Key(std::string_view key);
-  void Finish();
+  /// The line of the current depth, begun with the stamps and `"ev":name`.
+  TraceLine& BeginEvent(std::string_view name);
+  /// The line of the current depth, begun with the stamps.
+  TraceLine& BeginLine();
+  void Finish(TraceLine& line);
 
   std::ostream* out_ = nullptr;
   OutputFile* file_ = nullptr;
   bool counting_ = false;
-  bool filling_ = false;
+  bool payloadInUse_ = false;
+  int depth_ = 0;
   const Time* time_ = nullptr;
   // Counts by name, sorted, the names kept in a block made once: counting a name seen for the first time in
   // the middle of play allocates nothing.
@@ -100,7 +120,8 @@ class Trace {
   std::size_t namesUsed_ = 0;
   std::vector<std::unique_ptr<char[]>> moreNames_;  // names past the block's room
   Json payload_ = Json::object();
-  std::unique_ptr<Lines> lines_;
+  // One line per depth of events raised inside fills, each kept from line to line.
+  std::vector<std::unique_ptr<TraceLine>> lines_;
 };
 
 }  // namespace engine

@@ -106,7 +106,7 @@ void World::StepLoadScene() {
   for (std::size_t i = 0; i < objects_.size(); ++i) carried_[i] = objects_[i].get();
   currentIndex_ = index;
   currentName_ = name;
-  trace_.Event("scene.load", [&](Json& j) {
+  trace_.Event("scene.load", [&](auto& j) {
     j["scene"] = name;
     j["index"] = index;
   });

@@ -1,20 +1,28 @@
-// The trace: an event with nothing written only counts and never builds its payload; written lines read
-// exactly as the JSON of the same values; kept buffers never carry one line's keys into the next; and steady
-// lines allocate nothing once the buffers have grown.
+// The trace: an event with nothing written only counts and never runs its fill; fields written straight into
+// the line and payloads built as Json read exactly as the JSON of the same values; kept buffers never carry
+// one line's keys into the next; and steady lines allocate nothing once the buffers have grown.
 #include "engine/core/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/allocation_counter.h"
 #include "engine/core/file_io.h"
+#include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/scene/field_traits.h"
 #include "support/temp_folder.h"
+#include "support/test_world.h"
 
 namespace engine {
 namespace {
@@ -48,11 +56,15 @@ TEST(Trace, WithNothingWrittenAnEventOnlyCountsAndNeverBuildsItsPayload) {
         ++built;
         j["n"] = i;
       });
+      trace.Event("shot", [&](TraceFields& f) {
+        ++built;
+        f["n"] = i;
+      });
     }
     trace.Event("plain");
     EXPECT_EQ(built, 0);
     if (counting) {
-      EXPECT_EQ(trace.Counts(), (std::map<std::string, uint64_t, std::less<>>{{"plain", 1}, {"shot", 3}}));
+      EXPECT_EQ(trace.Counts(), (std::map<std::string, uint64_t, std::less<>>{{"plain", 1}, {"shot", 6}}));
     } else {
       EXPECT_TRUE(trace.Counts().empty());
     }
@@ -91,6 +103,195 @@ TEST(Trace, WrittenLinesReadAsTheJsonOfTheSameValues) {
     ASSERT_EQ(Lines(out).size(), 1u);
     EXPECT_EQ(Lines(out)[0], Expected(c.name, c.fields));
   }
+}
+
+// What a fill sets through TraceFields reads as the same values set on a Json payload always did: numbers as
+// Json stores them, floats as FloatJson and Vec3Json spell them, strings and keys escaped as the serializer
+// escapes them (beyond ASCII through the serializer itself), Json values as they dump, lists, and a key set
+// again in its first place with its last value.
+TEST(Trace, FieldsWrittenStraightReadAsTheJsonOfTheSameValues) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<int> counts = {3, 0, -2};
+  const std::vector<int> none;
+  const std::vector<std::vector<int>> nested = {{1}, {}, {2, 3}};
+  struct Case {
+    const char* label;
+    std::function<void(TraceFields&)> fill;
+    Json expected;
+  };
+  const std::vector<Case> cases = {
+      {"numbers, bools and null as Json stores them",
+       [](TraceFields& f) {
+         f["i"] = -7;
+         f["u"] = std::numeric_limits<uint64_t>::max();
+         f["size"] = std::size_t{3};
+         f["d"] = 0.1;
+         f["f"] = 0.4f;
+         f["big"] = 1e300;
+         f["yes"] = true;
+         f["no"] = false;
+         f["null"] = nullptr;
+       },
+       {{"i", -7},
+        {"u", std::numeric_limits<uint64_t>::max()},
+        {"size", 3},
+        {"d", 0.1},
+        {"f", 0.4f},
+        {"big", 1e300},
+        {"yes", true},
+        {"no", false},
+        {"null", nullptr}}},
+      {"floats as FloatJson spells them, vectors as Vec3Json writes them",
+       [&](TraceFields& f) {
+         f["x"] = FloatJson(0.4f);
+         f["inf"] = FloatJson(inf);
+         f["v"] = Vec3(0.4f, -inf, nan);
+         f["p"] = Vec2(1.5f, 1e-7f);
+         f["none"] = std::optional<Vec3>();
+         f["some"] = std::optional(Vec3(0.1f, 0.2f, 0.3f));
+       },
+       {{"x", FloatJson(0.4f)},
+        {"inf", nullptr},
+        {"v", Vec3Json(Vec3(0.4f, -inf, nan))},
+        {"p", {FloatJson(1.5f), FloatJson(1e-7f)}},
+        {"none", nullptr},
+        {"some", Vec3Json(Vec3(0.1f, 0.2f, 0.3f))}}},
+      {"strings that need escapes",
+       [](TraceFields& f) {
+         f["s"] = std::string("q\" b\\ n\n t\t r\r b\b f\f c\x01\x1f d\x7f /");
+         f["view"] = std::string_view("a\"b");
+         f["literal"] = "plain";
+         f["u"] = "caf\xC3\xA9 \"x\"";
+         f["empty"] = "";
+       },
+       {{"s", "q\" b\\ n\n t\t r\r b\b f\f c\x01\x1f d\x7f /"},
+        {"view", "a\"b"},
+        {"literal", "plain"},
+        {"u", "caf\xC3\xA9 \"x\""},
+        {"empty", ""}}},
+      {"keys that need escapes, and long ones",
+       [](TraceFields& f) {
+         f["key \"quoted\""] = 1;
+         f["tab\tkey\x02"] = 2;
+         f["a key longer than any short string"] = 3;
+       },
+       {{"key \"quoted\"", 1}, {"tab\tkey\x02", 2}, {"a key longer than any short string", 3}}},
+      {"a long string",
+       [](TraceFields& f) { f["s"] = std::string(300, 'x'); },
+       {{"s", std::string(300, 'x')}}},
+      {"Json values",
+       [](TraceFields& f) {
+         f["o"] = Json{{"a", nullptr}, {"b", {1, 2.5, "x\n"}}};
+         f["e"] = Json::array();
+         f["eo"] = Json::object();
+       },
+       {{"o", {{"a", nullptr}, {"b", {1, 2.5, "x\n"}}}}, {"e", Json::array()}, {"eo", Json::object()}}},
+      {"lists",
+       [&](TraceFields& f) {
+         f["n"] = TraceList(counts, [](int n) { return n * 2; });
+         f["none"] = TraceList(none, [](int n) { return n; });
+         f["names"] = TraceList(counts, [](int n) { return n > 0 ? "up" : "down"; });
+         f["nested"] = TraceList(
+             nested, [](const std::vector<int>& v) { return TraceList(v, [](int n) { return n; }); });
+       },
+       {{"n", {6, 0, -4}},
+        {"none", Json::array()},
+        {"names", {"up", "down", "down"}},
+        {"nested", {{1}, Json::array(), {2, 3}}}}},
+      {"a key set again keeps its first place and takes its last value",
+       [](TraceFields& f) {
+         f["a"] = 1;
+         f["b"] = "two";
+         f["a"] = "a longer value than before";
+         f["c"] = 3;
+         f["b"] = nullptr;
+         f["c"] = Vec3(1, 2, 3);
+         f["a"] = 0;
+       },
+       {{"a", 0}, {"b", nullptr}, {"c", {1.0, 2.0, 3.0}}}},
+      {"a Json object merged, over fields already set",
+       [](TraceFields& f) {
+         f["b"] = 1;
+         f.Merge({{"a", "x"}, {"b", 2}});
+         f.Merge(Json::array({1, 2}));
+       },
+       {{"b", 2}, {"a", "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ostringstream out;
+    Trace trace;
+    trace.SetOutput(&out);
+    // Twice: the kept buffers start each line afresh.
+    for (int i = 0; i < 2; ++i) trace.Event("ev.name", c.fill);
+    ASSERT_EQ(Lines(out).size(), 2u);
+    EXPECT_EQ(Lines(out)[0], Expected("ev.name", c.expected));
+    EXPECT_EQ(Lines(out)[1], Lines(out)[0]);
+  }
+}
+
+// Objects are named by their paths as Transform::Path() spells them, whatever their names hold.
+TEST(Trace, PathsReadAsTheTransformsSpellThem) {
+  test::TestWorld w;
+  GameObject& root = w->CreateObject("Rooftop");
+  GameObject& mid = w->CreateObject("Encounter \"2\"", &root.transform());
+  GameObject& leaf = w->CreateObject("Enemy\twith a long name", &mid.transform());
+  GameObject& far = w->CreateObject("Caf\xC3\xA9", &leaf.transform());
+  const std::vector<const GameObject*> all = {&root, &mid, &leaf, &far};
+  std::ostringstream out;
+  Trace trace;
+  trace.SetOutput(&out);
+  trace.Event("named", [&](TraceFields& f) {
+    f["root"] = TracePath(root.transform());
+    f["leaf"] = TracePath(&leaf.transform());
+    f["none"] = TracePath(nullptr);
+    f["all"] = TraceList(all, [](const GameObject* o) { return TracePath(o->transform()); });
+  });
+  Json paths = Json::array();
+  for (const GameObject* o : all) paths.push_back(o->transform().Path());
+  ASSERT_EQ(Lines(out).size(), 1u);
+  EXPECT_EQ(Lines(out)[0], Expected("named", {{"root", root.transform().Path()},
+                                              {"leaf", leaf.transform().Path()},
+                                              {"none", nullptr},
+                                              {"all", paths}}));
+}
+
+// An event raised while another's fields are set is written first, on its own line, at any depth and with
+// either kind of fill; the outer line goes on where it was.
+TEST(Trace, AnEventRaisedWhileAnotherIsFilledIsWrittenFirst) {
+  std::ostringstream out;
+  Trace trace;
+  trace.SetOutput(&out);
+  trace.SetCounting(true);
+  for (int round = 0; round < 2; ++round) {
+    trace.Event("outer", [&](TraceFields& f) {
+      f["before"] = "a long value written before the inner events";
+      trace.Event("inner", [&](TraceFields& g) {
+        g["deep"] = true;
+        trace.Event("innermost", [](TraceFields& h) { h["n"] = 3; });
+        g["after"] = TraceList(std::vector<int>{1, 2}, [](int n) { return n; });
+      });
+      trace.Event("json", [&](Json& j) {
+        j["k"] = "v";
+        trace.Event("json.inner", [](Json& k) { k["x"] = 1; });
+      });
+      f["after"] = 2;
+      f["before"] = 1;
+    });
+  }
+  std::vector<std::string> expected = {
+      Expected("innermost", {{"n", 3}}),
+      Expected("inner", {{"deep", true}, {"after", {1, 2}}}),
+      Expected("json.inner", {{"x", 1}}),
+      Expected("json", {{"k", "v"}}),
+      Expected("outer", {{"before", 1}, {"after", 2}}),
+  };
+  const std::vector<std::string> once = expected;
+  expected.insert(expected.end(), once.begin(), once.end());
+  EXPECT_EQ(Lines(out), expected);
+  EXPECT_EQ(trace.Counts().at("innermost"), 2u);
+  EXPECT_EQ(trace.Counts().at("outer"), 2u);
 }
 
 TEST(Trace, EachLineHoldsOnlyItsOwnFieldsAndStamps) {
@@ -153,11 +354,29 @@ TEST(Trace, SteadyLinesAllocateNothingOnceTheBuffersHaveGrown) {
     trace.SetCounting(true);
     if (c.written) trace.SetOutputFile(&file);
     const float v[3] = {1, 2, 3};
+    // Long names, to need more than a short string's room, as a level's deeper objects do.
+    test::TestWorld w;
+    GameObject& rooftop = w->CreateObject("RooftopWithALongName");
+    GameObject& enemy = w->CreateObject("EnemyWithALongName", &rooftop.transform());
+    const std::vector<const GameObject*> enemies = {&rooftop, &enemy, &enemy};
+    const std::string reason(200, 'r');
     auto frame = [&](int i) {
       trace.Event("enemy.hit", [&](Json& j) {
         j["damage"] = i;
         j["dead"] = i % 2 == 0;
         j["at"] = 0.5 * i;
+      });
+      trace.Event("prop.explode", [&](TraceFields& f) {
+        f["prop"] = TracePath(enemy.transform());
+        f["center"] = Vec3(0.5f * static_cast<float>(i), 1, 2);
+        f["enemies"] = TraceList(enemies, [](const GameObject* o) { return TracePath(o->transform()); });
+        f["reason"] = std::string_view(reason);
+        f["radius"] = FloatJson(2.5f);
+        f["reason"] = "set again";
+        trace.Event("anim.trigger", [&](auto& g) {
+          g["animator"] = TracePath(enemy.transform());
+          g["trigger"] = "aimLeft";
+        });
       });
       trace.Event("player.die");
       trace.Watch("frame", Json(i));
@@ -168,10 +387,13 @@ TEST(Trace, SteadyLinesAllocateNothingOnceTheBuffersHaveGrown) {
     for (int i = 0; i < 100; ++i) frame(i);
     EXPECT_EQ(railshot::AllocationsOnThisThread() - before, 0u);
     EXPECT_EQ(trace.Counts().at("enemy.hit"), 103u);
+    // Raised inside a fill, which runs only when lines are written.
+    EXPECT_EQ(trace.Counts().count("anim.trigger") ? trace.Counts().at("anim.trigger") : 0u,
+              c.written ? 103u : 0u);
     EXPECT_TRUE(file.Close());
     if (c.written) {
       const std::string text = test::ReadBytes(tmp / "trace.jsonl");
-      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 103 * 4);
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 103 * 6);
     }
   }
 }
