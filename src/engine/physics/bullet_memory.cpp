@@ -90,9 +90,9 @@ void* FromSystem(std::size_t bytes, std::size_t alignment, uint32_t sizeClass) {
   void* base = std::malloc(sizeof(Header) + bytes + padding);
   if (!base) return nullptr;
   ++t_heapBlocks;
-  auto at = reinterpret_cast<std::uintptr_t>(base) + sizeof(Header);
-  at = (at + padding) & ~(std::uintptr_t{alignment} - 1);
-  void* block = reinterpret_cast<void*>(at);
+  unsigned char* block = static_cast<unsigned char*>(base) + sizeof(Header);
+  const std::size_t past = reinterpret_cast<std::uintptr_t>(block) & (alignment - 1);
+  if (past != 0) block += alignment - past;
   *HeaderOf(block) = Header{base, sizeClass, kLiveTag};
   return block;
 }

@@ -161,6 +161,7 @@ TEST(BulletMemory, ManyBlocksFreedOutOfOrderAreReusedIntact) {
   EXPECT_TRUE(intact(kept));
   EXPECT_TRUE(intact(retaken));
   std::vector<unsigned char*> all;
+  all.reserve(kept.size() + retaken.size());
   for (const Held& h : kept) all.push_back(h.p);
   for (const Held& h : retaken) all.push_back(h.p);
   std::sort(all.begin(), all.end());
