@@ -1,6 +1,5 @@
-// Bullet's blocks in power-of-two classes kept on free lists: two bodies that start touching make their
-// pair's hash table and arrays, and stop touching free them; after the first fights the same blocks come
-// back.
+// Bullet's blocks in power-of-two classes on free lists, so that the blocks a pair of bodies makes when they
+// meet and frees when they part come back; what Bullet allocates, and when, stays Bullet's.
 #include "engine/physics/bullet_memory.h"
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -81,7 +80,7 @@ Header* HeaderOf(void* block) { return static_cast<Header*>(block) - 1; }
 // levels keep live at once at their busiest (level2: 1,097 of 16 bytes, 294 of 32, 603 of 64, 805 of 128,
 // 139 of 256, 177 of 512, 220 of 1 KiB; the solver's arrays up to 5 of each larger class as they double).
 // Without them the first fights would take a pair's blocks from the system each time more bodies touch than
-// ever before, inside frames that make nothing. About 2.2 MB, taken from the system in one piece.
+// ever before, inside frames that make nothing. 6,328 blocks, 2.2 MB, taken from the system in one piece.
 constexpr uint32_t kReserved[kClasses] = {2048, 512, 1024, 1536, 256, 384, 512, 16, 8, 8, 8, 8, 8};
 
 void* FromSystem(std::size_t bytes, std::size_t alignment, uint32_t sizeClass) {
@@ -151,7 +150,7 @@ uint64_t BulletHeapBlocksOnThisThread() { return t_heapBlocks; }
 void* BulletAllocate(std::size_t size, int alignment) {
   const std::size_t align = alignment > 0 ? static_cast<std::size_t>(alignment) : 1;
   if (!std::has_single_bit(align)) return nullptr;
-  // Bullet asks for 16 bytes; a wider alignment would need padding a class cannot hold.
+  // Bullet asks for 16-byte alignment; a wider one would need padding that a class does not hold.
   if (size > kLargestPooledBlock || align > kNaturalAlignment) return FromSystem(size, align, kUnpooled);
   const uint32_t sizeClass = ClassOf(size);
   if constexpr (kPool) {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/allocation_counter.h"
@@ -178,6 +181,38 @@ TEST(BulletMemory, ManyBlocksFreedOutOfOrderAreReusedIntact) {
     EXPECT_EQ(BulletHeapBlocksOnThisThread(), again);
   }
   for (const Held& h : last) BulletFree(h.p);
+}
+
+// Worlds may step on several threads at once: threads taking and giving blocks of the same classes side by
+// side never get one block twice (each fills its blocks with its own mark and finds it intact).
+TEST(BulletMemory, ThreadsTakingAndGivingSideBySideNeverShareABlock) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 4000;
+  std::atomic<int> damaged{0};
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &damaged] {
+      const auto mark = static_cast<unsigned char>(0x10 + t);
+      std::vector<std::pair<unsigned char*, std::size_t>> held;
+      held.reserve(8);
+      for (int round = 0; round < kRounds; ++round) {
+        const std::size_t size = 8 + static_cast<std::size_t>((round * 37 + t * 11) % 600);
+        auto* p = static_cast<unsigned char*>(BulletAllocate(size, 16));
+        std::memset(p, mark, size);
+        held.emplace_back(p, size);
+        if (held.size() == 8 || round + 1 == kRounds) {
+          for (const auto& [block, bytes] : held) {
+            if (std::count(block, block + bytes, mark) != static_cast<std::ptrdiff_t>(bytes)) ++damaged;
+            BulletFree(block);
+          }
+          held.clear();
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(damaged.load(), 0);
 }
 
 // Bullet's own allocations go through the pool: a block Bullet frees is the pool's next of its class.
