@@ -586,6 +586,8 @@ TEST(Removal, FramesThatRemoveMoreThanEverBeforeAllocateNothing) {
     SCOPED_TRACE(count);
     std::vector<engine::GameObject*> roots;
     std::vector<engine::GameObject*> children;
+    roots.reserve(count);
+    children.reserve(count);
     for (int i = 0; i < count; ++i) {
       roots.push_back(&w->CreateObject("Root"));
       w->CreateObject("Child", &roots.back()->transform());
