@@ -1,10 +1,13 @@
 // The program's global operator new and delete: malloc and free, with a count kept per thread so that a
-// frame's count is not disturbed by what the save writer allocates beside it. Under the address sanitizer,
-// which owns operator new there, its allocation hook counts instead (malloc included).
+// frame's count is not disturbed by what the save writer allocates beside it; Bullet's pool counts its own
+// blocks. Under the address sanitizer, which owns operator new there, its allocation hook counts instead
+// (malloc included, and so Bullet, which is not pooled there).
 #include "app/allocation_counter.h"
 
 #include <cstdlib>
 #include <new>
+
+#include "engine/physics/bullet_memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RAILSHOT_ADDRESS_SANITIZER 1
@@ -56,7 +59,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 }  // namespace
 
 namespace railshot {
-uint64_t AllocationsOnThisThread() { return t_allocations; }
+uint64_t AllocationsOnThisThread() { return t_allocations + engine::BulletHeapBlocksOnThisThread(); }
 }  // namespace railshot
 
 void* operator new(std::size_t size) { return Allocate(size); }

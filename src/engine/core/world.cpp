@@ -15,7 +15,8 @@ World::World(std::unique_ptr<Clock> clock, uint64_t seed, std::string assetsDir)
       random_(seed) {
   trace_.SetClock(&time_);
   // Room for an encounter's worth of removals (bullets ending, effects and shards going, a ragdoll's
-  // subtree), so that the first frames to remove objects do not grow these lists in the middle of play.
+  // subtree), so that the first frames to remove objects do not grow these lists in the middle of play; the
+  // object lists among them grow with the storage (AddObject), the component lists stay at this room.
   constexpr std::size_t kRemovalRoom = 256;
   removals_.reserve(kRemovalRoom);
   removalsRun_.reserve(kRemovalRoom);
@@ -173,7 +174,17 @@ void World::AddObject(std::unique_ptr<GameObject> object) {
   // in such a frame the root list, removed roots included, never holds more than the storage has held. So it
   // keeps room for every object: it grows with the storage, in frames that make objects, and never when an
   // object is let go to the top.
-  if (roots_.capacity() < objects_.capacity()) roots_.reserve(objects_.capacity());
+  if (roots_.capacity() < objects_.capacity()) {
+    const std::size_t room = objects_.capacity();
+    roots_.reserve(room);
+    // The removal lists likewise: one frame removes at most every object held (a pending removal is
+    // asked once for each, as objects are), so removing more than ever before never grows them there.
+    removals_.reserve(room);
+    removalsRun_.reserve(room);
+    subtreeScratch_.reserve(room);
+    graveyard_.reserve(room);
+    parentsWithGaps_.reserve(room);
+  }
   ++objectsMade_;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/physics/bullet_math.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/rigidbody.h"
 
@@ -115,7 +116,10 @@ struct PhysicsWorld::Bullet {
   btCollisionObject probe;
 };
 
-PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()) {
+// The pool is in place before Bullet's first block (it already is from the program's start; see
+// bullet_memory.cpp).
+PhysicsWorld::PhysicsWorld()
+    : bullet_((InstallBulletMemory(), ReserveBulletMemory(), std::make_unique<Bullet>())) {
   bullet_->world.setGravity(btVector3(0, -9.81f, 0));
   // Plain colliders that move are refreshed one by one; the rest never need a new bounding box.
   bullet_->world.setForceUpdateAllAabbs(false);

@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/bullet_math.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/registry.h"
@@ -39,8 +40,10 @@ void Rigidbody::Declare(TypeBuilder<Rigidbody>& t) {
       .Computed("velocity", "vector", [](const Rigidbody& r) { return Vec3Json(r.Velocity()); });
 }
 
+// A body's Bullet parts are made with the component, maybe before any world: the pool goes in first.
 Rigidbody::Rigidbody()
-    : compound_(std::make_unique<btCompoundShape>()), motion_(std::make_unique<btDefaultMotionState>()) {
+    : compound_((InstallBulletMemory(), std::make_unique<btCompoundShape>())),
+      motion_(std::make_unique<btDefaultMotionState>()) {
   btRigidBody::btRigidBodyConstructionInfo info(1, motion_.get(), compound_.get(),
                                                 btVector3(0.1f, 0.1f, 0.1f));
   body_ = std::make_unique<btRigidBody>(info);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/allocation_counter.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/watch.h"
 #include "support/probe.h"
@@ -571,6 +572,46 @@ TEST(RemovalOfChildren, ChildrenRemovedWhileTheirParentIsMoved) {
     const std::vector<std::string> rootsLeft =
         c.alsoMoveLast ? std::vector<std::string>{"Other", "C7"} : std::vector<std::string>{"Other"};
     EXPECT_EQ(roots, rootsLeft);
+  }
+}
+
+// Frames that make nothing and remove more objects than any frame before: roots with their children, and
+// children taken one by one from a parent that goes in the next frame. Each round removes more than the
+// room the world starts with, so the removal lists must have grown with the objects, not in these frames.
+TEST(Removal, FramesThatRemoveMoreThanEverBeforeAllocateNothing) {
+  test::TestWorld w;
+  w.Step(3);  // the physics world's first steps take its solver's room (malloc, counted under the sanitizer)
+  const std::size_t rootsBefore = w->Roots().size();
+  for (const int count : {100, 300, 700}) {
+    SCOPED_TRACE(count);
+    std::vector<engine::GameObject*> roots;
+    std::vector<engine::GameObject*> children;
+    roots.reserve(count);
+    children.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      roots.push_back(&w->CreateObject("Root"));
+      w->CreateObject("Child", &roots.back()->transform());
+    }
+    engine::GameObject& big = w->CreateObject("Big");
+    for (int i = 0; i < count; ++i) children.push_back(&w->CreateObject("Part", &big.transform()));
+    w.Step();
+    const std::size_t held = w->ObjectCount();
+    const uint64_t made = w->ObjectsMade();
+    const uint64_t before = railshot::AllocationsOnThisThread();
+    for (engine::GameObject* r : roots) w->Destroy(r);
+    for (std::size_t i = 0; i < children.size(); i += 2) w->Destroy(children[i]);
+    w.Step();
+    const std::size_t afterFirst = w->ObjectCount();
+    w->Destroy(&big);
+    w.Step();
+    EXPECT_EQ(w->Roots().size(),
+              rootsBefore);  // read before counting: compacting the root list is part of it
+    const uint64_t allocations = railshot::AllocationsOnThisThread() - before;
+    ASSERT_EQ(w->ObjectsMade(), made);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(afterFirst,
+              held - 2 * static_cast<std::size_t>(count) - static_cast<std::size_t>(count + 1) / 2);
+    EXPECT_EQ(w->ObjectCount(), held - 3 * static_cast<std::size_t>(count) - 1);
   }
 }
 
