@@ -1,12 +1,12 @@
-// Counts heap allocations made through operator new, so benchmarks can report allocations per frame.
-// The count itself is the program's own (app/allocation_counter.h), kept per thread.
+// Counts heap allocations (through operator new, and Bullet's pool taking blocks from the system heap), so
+// benchmarks can report allocations per frame. The count is the program's own (app/allocation_counter.h).
 #pragma once
 
 #include <cstdint>
 
 namespace bench {
 
-/// Allocations made through the global operator new by the calling thread since it started.
+/// Heap allocations made by the calling thread since it started, Bullet's blocks included.
 uint64_t Allocations();
 
 }  // namespace bench
