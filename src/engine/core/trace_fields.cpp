@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -87,13 +86,6 @@ void Quoted(TraceLine& line, std::string_view text) {
       line.Value(Json(text));
       break;
   }
-}
-
-// The names from the root down, each after a '/', as Transform::Path() spells them.
-void AppendPath(const Transform& t, std::string& out) {
-  if (const Transform* parent = t.Parent()) AppendPath(*parent, out);
-  out += '/';
-  out += t.gameObject().Name();
 }
 
 }  // namespace
@@ -177,7 +169,7 @@ void TraceFields::PutPath(const Transform* transform) {
     return;
   }
   line_.path.clear();
-  AppendPath(*transform, line_.path);
+  transform->AppendPath(line_.path);
   Quoted(line_, line_.path);
 }
 

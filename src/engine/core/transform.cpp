@@ -165,8 +165,15 @@ Transform* Transform::Find(std::string_view relativePath) const {
 }
 
 std::string Transform::Path() const {
-  if (!parent_) return "/" + object_->Name();
-  return parent_->Path() + "/" + object_->Name();
+  std::string out;
+  AppendPath(out);
+  return out;
+}
+
+void Transform::AppendPath(std::string& out) const {
+  if (parent_) parent_->AppendPath(out);
+  out += '/';
+  out += object_->Name();
 }
 
 void Transform::Attach(Transform* parent, int index) {

@@ -44,6 +44,8 @@ class Transform {
   Transform* Find(std::string_view relativePath) const;
   /// The absolute path from the scene root, such as "/Path/P1".
   std::string Path() const;
+  /// Appends Path() to `out`, for writers that keep their own buffer.
+  void AppendPath(std::string& out) const;
 
   Vec3 LocalPosition() const { return localPosition_; }
   void SetLocalPosition(Vec3 p);
