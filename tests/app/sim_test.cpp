@@ -556,6 +556,22 @@ TEST(SimStats, TheLastLineOfStandardOutputHoldsTheRunsFigures) {
 // build cannot show a steady frame at zero.
 constexpr bool kSanitized = test::kAddressSanitized;
 
+// The figures of a run that printed `out`, after checking that none of its steady frames allocated.
+engine::Json ExpectSteadyFramesAllocatedNothing(const std::string& out) {
+  const engine::Json stats = LastLine(out);
+  if (!stats.is_object()) {
+    ADD_FAILURE() << "no figures: " << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    return stats;
+  }
+  const engine::Json& steady = stats["steady_allocs_per_frame"];
+  if (!steady["max"].is_number()) {
+    ADD_FAILURE() << "no steady frame: " << stats.dump();
+  } else if (!kSanitized) {
+    EXPECT_EQ(steady["max"].get<uint64_t>(), 0u) << stats.dump();
+  }
+  return stats;
+}
+
 // A shipped level waiting at its start screen runs its figures, animators, IK and trails every frame:
 // once the level is loaded none of that may allocate, with the trace written or not.
 TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
@@ -568,14 +584,9 @@ TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
           StatsArgs(level, 300, run, traced ? traceOptions : std::vector<std::string>{});
       std::string out, err;
       ASSERT_EQ(RunCli(args, &out, &err), 0) << out << err;
-      const engine::Json stats = LastLine(out);
-      ASSERT_TRUE(stats.is_object()) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
-      const engine::Json& steady = stats["steady_allocs_per_frame"];
       // Only the loading frame is left out: every other frame is a steady one.
-      ASSERT_TRUE(steady["max"].is_number()) << stats.dump();
-      if (!kSanitized) {
-        EXPECT_EQ(steady["max"].get<uint64_t>(), 0u) << stats.dump();
-      }
+      const engine::Json stats = ExpectSteadyFramesAllocatedNothing(out);
+      ASSERT_TRUE(stats.is_object());
       EXPECT_GT(stats["allocs_per_frame"]["max"].get<uint64_t>(), 0u);
       if (traced) {
         EXPECT_FALSE(test::ReadBytes(run / "trace.jsonl").empty());
@@ -625,13 +636,7 @@ TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
     EXPECT_EQ(out.find("tutorial.start") != std::string::npos, c.progress == nullptr) << out;
     EXPECT_EQ(AnalyticsEvents(test::ReadBytes(run / "analytics.jsonl")),
               (std::vector<std::string>{"level_start", "level_finish"}));
-    const engine::Json stats = LastLine(out);
-    ASSERT_TRUE(stats.is_object()) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
-    const engine::Json& steady = stats["steady_allocs_per_frame"];
-    ASSERT_TRUE(steady["max"].is_number()) << stats.dump();
-    if (!kSanitized) {
-      EXPECT_EQ(steady["max"].get<uint64_t>(), 0u) << stats.dump();
-    }
+    ExpectSteadyFramesAllocatedNothing(out);
     if (c.traced) {
       // The trace was written through: the win's event and every frame's watches.
       const std::vector<std::string> lines = test::ReadLines(run / "trace.jsonl");
