@@ -204,24 +204,35 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
       total = lastPath->TotalDistance();
     }
     const float d = engine::Clamp(s.distance, 0.0f, total);
-    const Path::Place place = Path::Locate(polyline, s.segment, d);
-    if (place.id != s.curPoint || d == total) {
+    // The end, and a path without pieces (whose length is 0), are the query's to answer.
+    if (d == total || polyline.last <= 0) {
       stop = Stop::kHeard;
       break;
     }
+    const int k = Path::Search(polyline, s.segment, d);
+    const Path::Piece& piece = polyline.pieces[k];
+    if (piece.id != s.curPoint) {
+      // A point change that nobody listens to is only written down; the trace calls nothing back.
+      if (m.mover->PointChangeHeard()) {
+        stop = Stop::kHeard;
+        break;
+      }
+      s.curPoint = piece.id;
+      m.mover->TracePointChange(piece.id);
+    }
     // What the query would have written, with nothing to raise.
-    if (place.segment >= 0) s.segment = place.segment;
-    s.distanceToNextPoint = place.distanceToNextPoint;
+    s.segment = k - 1;
+    s.distanceToNextPoint = Path::DistanceToNextPoint(polyline, piece.id, d);
     // Field by field: a whole struct built on the stack and copied over is read back wider than it was
     // written, which stalls the store on every mover.
     Quiet& q = quiet[held++];
     q.transform = m.transform;
-    q.position = place.position;
+    q.position = Path::PositionOnPiece(piece, d);
     q.look = s.look;
     if (!s.look) continue;
     // Nothing turns this transform before the flush, so its rotation can be read now, while it is at
     // hand. A root's rotation is its local one.
-    goals[turns] = place.forward;
+    goals[turns] = piece.direction;
     from[turns] = t.LocalRotation();
     ++turns;
   }

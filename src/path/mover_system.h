@@ -83,7 +83,7 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
     engine::Transform* transform;  // its object's transform, found once
     bool shared;                   // another mover sits on the same object: its steps never wait
   };
-  // A quiet step (no event to raise, nobody listening to OnMoving, a root object): its placing and turning
+  // A quiet step (no event that anybody listens to, a root object): its placing and turning
   // wait until the next step that raises something, so that the turns of many are worked together.
   struct Quiet {
     engine::Transform* transform;
@@ -96,8 +96,8 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   /// Room for `count` movers in the arrays and in the room for held-back steps.
   void MakeRoom(std::size_t count);
   // Why a run of quiet steps ended: the last mover, a mover that must be heard before its step (a child, a
-  // shared object, a listener, a removed path), one whose step raises something (its acceleration done), or
-  // the room for held-back steps is full.
+  // shared object, a listener to OnMoving, a removed path), one whose step raises something that is listened
+  // to or ends the path (its acceleration done), or the room for held-back steps is full.
   enum class Stop { kEnd, kLoud, kHeard, kFull };
   /// Steps quiet movers from next_ on, holding back their placing and turning, until one that is not;
   /// next_ is left at that one.

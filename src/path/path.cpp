@@ -90,7 +90,7 @@ void Path::CollectPoints() {
       }
     }
   }
-  UpdateDirections();
+  UpdatePieces();
   distances_.clear();
   distances_.reserve(segments.size() + kPadding);
   for (const Segment& s : segments) distances_.push_back(s.distance);
@@ -102,9 +102,14 @@ void Path::CollectPoints() {
   }
 }
 
-void Path::UpdateDirections() {
+void Path::UpdatePieces() {
   for (std::size_t k = 1; k < segments.size(); ++k)
     segments[k].direction = engine::Normalize(segments[k].position - segments[k - 1].position);
+  pieces_.resize(segments.size());
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const Segment& from = segments[k == 0 ? 0 : k - 1];
+    pieces_[k] = {from.position, from.distance, segments[k].direction, segments[k].id};
+  }
 }
 
 void Path::LateUpdate(const engine::Frame&) {
@@ -124,7 +129,7 @@ void Path::PlaceSamples() {
     point.UpdateSegmentsPosition();
     for (const PathPoint::Segment& s : point.segments) segments[entry++].position = s.position;
   }
-  UpdateDirections();
+  UpdatePieces();
 }
 
 void Path::DrawGizmos(engine::DebugDraw& draw) const {

@@ -71,15 +71,35 @@ class Path : public engine::Component {
   /// What a search along the polyline reads, held in place: the mover system keeps one while it steps the
   /// movers of one path, rather than looking the arrays up for every mover. Valid until the path is built
   /// again.
+  /// What a step on one piece reads, in one place: the entry that starts it and the direction and point of
+  /// the entry that ends it. Kept per entry that ends a piece (the first is the start alone).
+  struct alignas(32) Piece {
+    engine::Vec3 start{0, 0, 0};  ///< position of the entry that starts the piece
+    float startDistance = 0;      ///< its distance
+    engine::Vec3 direction{0, 0, 0};
+    int id = 0;  ///< the point whose stretch holds the piece
+  };
   struct View {
-    const float* distances = nullptr;  ///< each entry's distance, then kPadding entries beyond any distance
-    const Segment* entries = nullptr;
+    const float* distances = nullptr;   ///< each entry's distance, then kPadding entries beyond any distance
+    const Piece* pieces = nullptr;      ///< one per entry
     const float* nextStarts = nullptr;  ///< per point: distance of the next point's first sample (NaN: none)
     int last = -1;                      ///< index of the last entry
   };
   View Polyline() const;
   /// Locate over a view of the polyline.
   static Place Locate(const View& polyline, int segment, float distance);
+  /// The search alone, on a polyline with pieces (last >= 1): the entry that ends the piece holding
+  /// `distance`, searched forward from entry `segment`; at or past the end, the last entry.
+  static int Search(const View& polyline, int segment, float distance);
+  /// The point at `distance` on `piece`.
+  static engine::Vec3 PositionOnPiece(const Piece& piece, float distance) {
+    return piece.start + (distance - piece.startDistance) * piece.direction;
+  }
+  /// What is left from `distance` to the first sample after point `id`'s stretch; 0 when nothing follows.
+  static float DistanceToNextPoint(const View& polyline, int id, float distance) {
+    const float nextStart = polyline.nextStarts[id];
+    return std::isnan(nextStart) ? 0.0f : nextStart - distance;
+  }
   /// As above, without the distance to the next point.
   engine::Vec3 GetPosition(IPather& pather, float distance, engine::Vec3& forward) const;
   /// Position at `distance`, searched from the start; touches no pather.
@@ -107,8 +127,8 @@ class Path : public engine::Component {
   void CollectPoints();
   /// Recomputes every sample's position from the curves; distances stay as built.
   void PlaceSamples();
-  /// Recomputes each piece's direction from the positions.
-  void UpdateDirections();
+  /// Recomputes each piece's direction from the positions, and the pieces' records.
+  void UpdatePieces();
 
   // The entries' distances again, side by side, so that the search compares four of them with one load;
   // padded at the end with entries no distance reaches, so that a group of four never reads past the array.
@@ -117,21 +137,16 @@ class Path : public engine::Component {
   // Per point: where the stretch after it ends, which is the distance of the next point's first sample;
   // NaN for the last point, or one whose successor has no samples.
   std::vector<float> nextStarts_;
+  std::vector<Piece> pieces_;
 };
 
 inline Path::View Path::Polyline() const {
-  return {distances_.data(), segments.data(), nextStarts_.data(), static_cast<int>(segments.size()) - 1};
+  return {distances_.data(), pieces_.data(), nextStarts_.data(), static_cast<int>(segments.size()) - 1};
 }
 
 // In the header: the mover system asks it for every mover every frame.
-inline Path::Place Path::Locate(const View& polyline, int segment, float d) {
-  Place place;
+inline int Path::Search(const View& polyline, int segment, float d) {
   const int last = polyline.last;
-  if (last <= 0) {
-    // No pieces: the one sample there is, or nothing at all for a path that has no points.
-    if (last == 0) place.position = polyline.entries[0].position;
-    return place;
-  }
   // Only forward from the current piece: a frame costs the pieces passed since the last one.
   // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
   int k = std::clamp(segment, 0, last);
@@ -157,15 +172,23 @@ inline Path::Place Path::Locate(const View& polyline, int segment, float d) {
     if (n < 4 || k > last) break;
   }
 #endif
-  k = std::min(k, last);
+  return std::min(k, last);
+}
+
+inline Path::Place Path::Locate(const View& polyline, int segment, float d) {
+  Place place;
+  if (polyline.last <= 0) {
+    // No pieces: the one sample there is, or nothing at all for a path that has no points.
+    if (polyline.last == 0) place.position = polyline.pieces[0].start;
+    return place;
+  }
+  const int k = Search(polyline, segment, d);
   place.segment = k - 1;
-  const Segment& from = polyline.entries[k - 1];
-  const Segment& to = polyline.entries[k];
-  place.id = to.id;
-  place.forward = to.direction;
-  place.position = from.position + (d - from.distance) * to.direction;
-  const float nextStart = polyline.nextStarts[to.id];
-  if (!std::isnan(nextStart)) place.distanceToNextPoint = nextStart - d;
+  const Piece& piece = polyline.pieces[k];
+  place.id = piece.id;
+  place.forward = piece.direction;
+  place.position = PositionOnPiece(piece, d);
+  place.distanceToNextPoint = DistanceToNextPoint(polyline, piece.id, d);
   return place;
 }
 

@@ -149,12 +149,16 @@ void PathMover::SetPosition(float t) {
 
 void PathMover::ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) {
   State().curPoint = id;
+  TracePointChange(id);
+  OnChangePointAction.Raise(point);
+  OnChangePointWithNextAction.Raise(point, nextPoint);
+}
+
+void PathMover::TracePointChange(int id) {
   world().trace().Event("path.point", [&](auto& j) {
     j["mover"] = engine::TracePath(transform());
     j["id"] = id;
   });
-  OnChangePointAction.Raise(point);
-  OnChangePointWithNextAction.Raise(point, nextPoint);
 }
 
 void PathMover::OnEndPath() {

@@ -50,9 +50,9 @@ class PathMover : public engine::Component, public IPather {
   void SetPosition(float t);
 
   /// From the path's query: the mover entered the stretch of point `id`; raises both point-change events.
-  void ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) override;
+  void ChangePathPoint(int id, PathPoint* point, PathPoint* nextPoint) final;
   /// From the path's query: the end is reached; stops and raises OnEndPathAction.
-  void OnEndPath() override;
+  void OnEndPath() final;
   /// Index of the point whose stretch the mover is on.
   int CurControlPoint() const override { return State().curPoint; }
   /// Index of the polyline entry that starts the current piece.
@@ -128,6 +128,12 @@ class PathMover : public engine::Component, public IPather {
   }
   /// The rest: the path's answer (with its events), placing, turning, OnMoving.
   void FinishStep(const engine::Frame& f, engine::Transform& t);
+  /// True when something listens to a point change: a step that makes one is then the mover's own.
+  bool PointChangeHeard() const {
+    return !OnChangePointAction.Empty() || !OnChangePointWithNextAction.Empty();
+  }
+  /// Writes a change to point `id` into the trace.
+  void TracePointChange(int id);
   void Join();
   void Leave();
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,15 +220,23 @@ TEST_F(MoverSystemTest, MoversLeavingAndJoiningDuringThePassTakeTheTurnTheirPlac
 // Nothing but a listener: a mover with one takes the plain step, one after another.
 struct Listener {
   void Heard() {}
+  void HeardPoint(railshot::PathPoint*) {}
 };
 
-// A snaking rail and movers of every kind on it: roots and children, turning or not, two on one object.
+// Who listens to the movers of a crowd: nobody (every step but the end's is worked in the pass), each
+// mover's every step, or only its point changes.
+enum class Heard { kNothing, kEveryStep, kPointChanges };
+
+// A snaking rail and movers of every kind on it: roots and children, turning or not, two on one object; the
+// trace is written to a string.
 struct Crowd {
   test::TestWorld w{0.05};
   std::vector<PathMover*> movers;
   Listener listener;
+  std::ostringstream trace;
 
-  explicit Crowd(bool everyoneListened) {
+  explicit Crowd(Heard heard) {
+    w->trace().SetOutput(&trace);
     std::vector<test::PointDef> defs;
     for (int i = 0; i < 12; ++i) {
       test::PointDef d{{6.0f * std::sin(0.7f * i), 0.8f * std::sin(1.3f * i), 8.0f * i}};
@@ -238,7 +247,8 @@ struct Crowd {
     engine::GameObject& parent = w->CreateObject("Parent");
     parent.transform().SetLocalRotation(engine::Euler(0, 30, 0));
     for (int i = 0; i < 40; ++i) {
-      engine::GameObject& o = w->CreateObject("M", i % 7 == 3 ? &parent.transform() : nullptr);
+      engine::GameObject& o =
+          w->CreateObject("M" + std::to_string(i), i % 7 == 3 ? &parent.transform() : nullptr);
       const int count = i % 9 == 4 ? 2 : 1;
       for (int k = 0; k < count; ++k) {
         auto& m = o.AddComponent<PathMover>();
@@ -247,7 +257,10 @@ struct Crowd {
         m.SetSpeed(3.0f + static_cast<float>(i % 4) + static_cast<float>(k));
         m.SetDistance(1.7f * static_cast<float>(i));
         m.StartMove();
-        if (everyoneListened) m.OnMoving.Subscribe<&Listener::Heard>(&listener);
+        if (heard == Heard::kEveryStep) m.OnMoving.Subscribe<&Listener::Heard>(&listener);
+        // Every other mover, so that heard and unheard point changes follow each other in one pass.
+        if (heard == Heard::kPointChanges && i % 2 == 0)
+          m.OnChangePointAction.Subscribe<&Listener::HeardPoint>(&listener);
         movers.push_back(&m);
       }
     }
@@ -255,22 +268,33 @@ struct Crowd {
 };
 
 TEST(MoverSystemCrowd, HeldBackStepsPlaceAndTurnExactlyAsTheStepOneAfterAnother) {
-  Crowd held(false);
-  Crowd plain(true);
+  Crowd plain(Heard::kEveryStep);
+  Crowd held(Heard::kNothing);
+  Crowd someHeard(Heard::kPointChanges);
   for (int frame = 0; frame < 800; ++frame) {
-    held.w.Step(1);
     plain.w.Step(1);
-    for (std::size_t i = 0; i < held.movers.size(); ++i) {
-      const engine::Transform& a = held.movers[i]->transform();
-      const engine::Transform& b = plain.movers[i]->transform();
-      ASSERT_EQ(a.Position(), b.Position()) << "mover " << i << " in frame " << frame;
-      ASSERT_EQ(a.Rotation(), b.Rotation()) << "mover " << i << " in frame " << frame;
-      ASSERT_EQ(held.movers[i]->CurSegmentPoint(), plain.movers[i]->CurSegmentPoint());
-      ASSERT_EQ(held.movers[i]->DistanceToNextPoint(), plain.movers[i]->DistanceToNextPoint());
+    for (Crowd* crowd : {&held, &someHeard}) {
+      crowd->w.Step(1);
+      for (std::size_t i = 0; i < crowd->movers.size(); ++i) {
+        const PathMover& a = *crowd->movers[i];
+        const PathMover& b = *plain.movers[i];
+        ASSERT_EQ(a.transform().Position(), b.transform().Position())
+            << "mover " << i << " in frame " << frame;
+        ASSERT_EQ(a.transform().Rotation(), b.transform().Rotation())
+            << "mover " << i << " in frame " << frame;
+        ASSERT_EQ(a.CurSegmentPoint(), b.CurSegmentPoint());
+        ASSERT_EQ(a.CurControlPoint(), b.CurControlPoint()) << "mover " << i << " in frame " << frame;
+        ASSERT_EQ(a.DistanceToNextPoint(), b.DistanceToNextPoint());
+      }
     }
   }
-  // Every mover has run off the end by now, through every point.
+  // Every mover has run off the end by now, through every point; the point changes and ends were written
+  // down alike, in the same order.
   for (const PathMover* m : held.movers) EXPECT_FALSE(m->Moving());
+  EXPECT_NE(plain.trace.str().find("\"path.point\""), std::string::npos);
+  EXPECT_NE(plain.trace.str().find("\"path.end\""), std::string::npos);
+  EXPECT_EQ(held.trace.str(), plain.trace.str());
+  EXPECT_EQ(someHeard.trace.str(), plain.trace.str());
 }
 
 // Looks at two other movers when its own mover enters a point's stretch.

@@ -262,7 +262,25 @@ TEST(MathLookRotation, TheWorldUpShortcutGivesTheGeneralAnswerToTheBit) {
   }
 }
 
-TEST(MathLookRotation, GroupedLookRotationsAreEachTheSingleOneToTheBit) {
+// Runs the grouped functions in SSE2 alone, and in AVX too where the processor has it.
+class LaneWidths : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam() && !ProcessorHasAvx()) GTEST_SKIP() << "this processor has no AVX";
+    UseAvxLanes(GetParam());
+  }
+  void TearDown() override { UseAvxLanes(true); }
+  static bool ProcessorHasAvx() {
+    UseAvxLanes(true);
+    return AvxLanes();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(MathLookRotation, LaneWidths, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Avx" : "Sse2";
+                         });
+
+TEST_P(LaneWidths, GroupedLookRotationsAreEachTheSingleOneToTheBit) {
   // Vertical and zero directions scattered among plain ones, in runs that fill a group, part of one, or
   // several with a remainder.
   std::vector<Vec3> dirs;
@@ -276,7 +294,8 @@ TEST(MathLookRotation, GroupedLookRotationsAreEachTheSingleOneToTheBit) {
     dirs.push_back(d);
     currents.push_back(Euler(10.0f * static_cast<float>(i), 7.0f * static_cast<float>(i), 0));
   }
-  for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{13}, dirs.size()}) {
+  for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{13}, std::size_t{16},
+                        std::size_t{29}, std::size_t{45}, dirs.size()}) {
     std::vector<Quat> out(n, Quat(9, 9, 9, 9));
     LookRotationsUp(dirs.data(), currents.data(), out.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -311,7 +330,8 @@ std::vector<Vec3> ManyFacings() {
 
 bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
 
-TEST(MathLookRotation, ManyLookRotationsAndTurnsAreEachTheSingleOneToTheBit) {
+TEST_P(LaneWidths, ManyLookRotationsAndTurnsAreEachTheSingleOneToTheBit) {
+  EXPECT_EQ(AvxLanes(), GetParam());
   const std::vector<Vec3> dirs = ManyFacings();
   std::vector<Quat> currents;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
