@@ -123,12 +123,12 @@ void MoverSystem::Forget() {
 }
 
 void MoverSystem::MakeRoom(std::size_t count) {
-  if (quiet_.size() >= count) return;
+  if (turning_.size() >= count) return;
   // Grown by half again at least, so that a scene load's movers, arriving one by one, cost few moves.
-  const std::size_t room = std::max(count, quiet_.size() + quiet_.size() / 2);
+  const std::size_t room = std::max(count, turning_.size() + turning_.size() / 2);
   members_.reserve(room);
   states_.reserve(room);
-  quiet_.resize(room);
+  turning_.resize(room);
   goals_.resize(room);
   from_.resize(room);
   turned_.resize(room);
@@ -144,7 +144,7 @@ void MoverSystem::Update(const engine::Frame& f) {
   while (next_ < states_.size()) {
     const Stop stop = QuietRun(f.dt);
     if (stop == Stop::kEnd) break;
-    // Every mover before this one is placed before anything else happens.
+    // Every mover before this one is turned before anything else happens.
     Flush(turn);
     if (stop == Stop::kFull) continue;
     // The mover is copied out: its events may add or remove movers and move the arrays.
@@ -168,11 +168,10 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
   MoverState* const states = states_.data();
   const Member* const members = members_.data();
   const std::size_t n = states_.size();
-  Quiet* const quiet = quiet_.data();
-  const std::size_t room = quiet_.size();
+  engine::Transform** const turning = turning_.data();
+  const std::size_t room = turning_.size();
   engine::Vec3* const goals = goals_.data();
   engine::Quat* const from = from_.data();
-  std::size_t held = held_;
   std::size_t turns = turns_;
   Stop stop = Stop::kEnd;
   std::size_t i = next_;
@@ -185,15 +184,15 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
     // An emptied place is not moving.
     if (!s.moving) continue;
     const Member& m = members[i];
-    const engine::Transform& t = *m.transform;
-    // A child's placement reads its parent's, which may be held back; a listener may look at anything; a
+    engine::Transform& t = *m.transform;
+    // A child's placement reads its parent's, which may be turned later; a listener may look at anything; a
     // removed path is the mover's to report.
     if (m.shared || !s.pathLife || !s.pathLife->alive || t.Parent() || !m.mover->OnMoving.Empty()) {
       stop = Stop::kLoud;
       break;
     }
     // Movers that joined during the pass may outnumber the room.
-    if (held == room) {
+    if (turns == room) {
       stop = Stop::kFull;
       break;
     }
@@ -223,43 +222,28 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
     // What the query would have written, with nothing to raise.
     s.segment = k - 1;
     s.distanceToNextPoint = Path::DistanceToNextPoint(polyline, piece.id, d);
-    // Field by field: a whole struct built on the stack and copied over is read back wider than it was
-    // written, which stalls the store on every mover.
-    Quiet& q = quiet[held++];
-    q.transform = m.transform;
-    q.position = Path::PositionOnPiece(piece, d);
-    q.look = s.look;
+    t.SetPosition(Path::PositionOnPiece(piece, d));
     if (!s.look) continue;
-    // Nothing turns this transform before the flush, so its rotation can be read now, while it is at
+    // Nothing else turns this transform before the flush, so its rotation can be read now, while it is at
     // hand. A root's rotation is its local one.
+    turning[turns] = &t;
     goals[turns] = piece.direction;
     from[turns] = t.LocalRotation();
     ++turns;
   }
-  held_ = held;
   turns_ = turns;
   next_ = i;
   return stop;
 }
 
 void MoverSystem::Flush(float turn) {
-  if (held_ == 0) return;
-  // Each mover's own values are its alone, so turning all and then placing all is placing and turning each.
+  if (turns_ == 0) return;
   engine::TurnsTowardsUp(from_.data(), goals_.data(), turn, turned_.data(), turns_);
-  // Held here: placing may call out of line, after which the system's members would be read again.
-  const Quiet* const quiet = quiet_.data();
+  // Held here: turning may call out of line, after which the system's members would be read again.
+  engine::Transform* const* const turning = turning_.data();
   const engine::Quat* const turned = turned_.data();
-  const std::size_t held = held_;
-  std::size_t k = 0;
-  for (std::size_t j = 0; j < held; ++j) {
-    const Quiet& q = quiet[j];
-    if (q.look) {
-      q.transform->SetPlacement(q.position, turned[k++]);
-    } else {
-      q.transform->SetPosition(q.position);
-    }
-  }
-  held_ = 0;
+  const std::size_t turns = turns_;
+  for (std::size_t j = 0; j < turns; ++j) turning[j]->SetRotation(turned[j]);
   turns_ = 0;
 }
 

@@ -83,27 +83,20 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
     engine::Transform* transform;  // its object's transform, found once
     bool shared;                   // another mover sits on the same object: its steps never wait
   };
-  // A quiet step (no event that anybody listens to, a root object): its placing and turning
-  // wait until the next step that raises something, so that the turns of many are worked together.
-  struct Quiet {
-    engine::Transform* transform;
-    engine::Vec3 position;
-    bool look;  // turns too: its goal and current rotation wait in goals_ and from_
-  };
   std::size_t IndexOf(uint64_t order) const;
   /// Closes up the places of movers that left.
   void Compact();
-  /// Room for `count` movers in the arrays and in the room for held-back steps.
+  /// Room for `count` movers in the arrays and in the room for waiting turns.
   void MakeRoom(std::size_t count);
   // Why a run of quiet steps ended: the last mover, a mover that must be heard before its step (a child, a
   // shared object, a listener to OnMoving, a removed path), one whose step raises something that is listened
-  // to or ends the path (its acceleration done), or the room for held-back steps is full.
+  // to or ends the path (its acceleration done), or the room for waiting turns is full.
   enum class Stop { kEnd, kLoud, kHeard, kFull };
-  /// Steps quiet movers from next_ on, holding back their placing and turning, until one that is not;
-  /// next_ is left at that one.
+  /// Steps quiet movers from next_ on, until one that is not; next_ is left at that one. A quiet step (no
+  /// event that anybody listens to, a root object) is placed at once, and its turn waits until the next
+  /// step that raises something, so that the turns of many are worked together.
   Stop QuietRun(float dt);
-  /// Places and turns every held-back mover, in order, turning each fraction `turn` of the way; before
-  /// anything can look at them.
+  /// Turns every mover whose turn waits, each fraction `turn` of the way; before anything can look at them.
   void Flush(float turn);
 
   engine::World& world_;
@@ -111,13 +104,12 @@ class MoverSystem final : public engine::WorldExtension, public engine::UpdateSy
   // left (a null mover, not moving) stay until the next compaction.
   std::vector<Member> members_;
   std::vector<MoverState> states_;
-  // The held-back movers (the first held_ of quiet_), and of those that turn (the first turns_ of goals_
-  // and from_) the path's direction and the rotation before the turn. Sized for every mover at once.
-  std::vector<Quiet> quiet_;
+  // The movers whose turns wait (the first turns_ of each): their transforms, the path's direction and the
+  // rotation before the turn, and room for the turned rotation. Sized for every mover at once.
+  std::vector<engine::Transform*> turning_;
   std::vector<engine::Vec3> goals_;
   std::vector<engine::Quat> from_;
   std::vector<engine::Quat> turned_;
-  std::size_t held_ = 0;
   std::size_t turns_ = 0;
   std::vector<PathMover*> onObject_;  // a joining mover's neighbours on its object, kept for its room
   std::size_t expected_ = 0;          // movers made by scene loads and still there

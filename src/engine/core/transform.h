@@ -58,9 +58,27 @@ class Transform {
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Euler(degrees)); }
 
   Vec3 Position() const;
-  void SetPosition(Vec3 p);
+  void SetPosition(Vec3 p) {
+    if (parent_ || !children_.empty()) {
+      SetPositionSlow(p);
+      return;
+    }
+    // A root without children, as most moving things are: nothing else to mark.
+    localPosition_ = p;
+    localDirty_ = true;
+    matrixDirty_ = true;
+  }
   Quat Rotation() const;
-  void SetRotation(Quat q);
+  void SetRotation(Quat q) {
+    if (parent_ || !children_.empty()) {
+      SetRotationSlow(q);
+      return;
+    }
+    localRotation_ = q;
+    localDirty_ = true;
+    rotationDirty_ = true;
+    matrixDirty_ = true;
+  }
   void SetPositionAndRotation(Vec3 p, Quat q);
   /// The same placement as SetPositionAndRotation, with one marking pass over the subtree on a root.
   void SetPlacement(Vec3 p, Quat q) {
@@ -107,6 +125,8 @@ class Transform {
   void MarkMatrixDirty();
   /// World rotations and matrices of this transform and its subtree are stale (a rotation changed).
   void MarkRotationDirty();
+  void SetPositionSlow(Vec3 p);
+  void SetRotationSlow(Quat q);
   void SetPlacementSlow(Vec3 p, Quat q);
   const Mat4& LocalMatrix() const;
   void Attach(Transform* parent, int index = -1);
