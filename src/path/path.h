@@ -150,11 +150,15 @@ inline int Path::Search(const View& polyline, int segment, float d) {
   // Only forward from the current piece: a frame costs the pieces passed since the last one.
   // A pather can hold a piece past the end of a polyline rebuilt shorter: start from the last entry then.
   int k = std::clamp(segment, 0, last);
-  // The first entry after k that lies beyond d, or the last one. The distances only grow, so the entries at
-  // or before d ahead of k are a run: it is counted four at a time without a branch to guess (a frame
-  // passes a few fine samples). The padding lies beyond every distance and stops the count past the last
-  // entry; k stays within reach of the padding.
   const float* dist = polyline.distances;
+  // The piece's own start lies at or before d unless the mover went back: it is passed at once, so that the
+  // count below starts with the samples the frame passed (a few; counting the start too would take the
+  // count past one group of four about as often as not, a branch no guess gets right).
+  if (dist[k] > d) return k;
+  ++k;
+  // The first entry after k that lies beyond d, or the last one. The distances only grow, so the entries at
+  // or before d ahead of k are a run: it is counted four at a time without a branch to guess. The padding
+  // lies beyond every distance and stops the count past the last entry; k stays within reach of the padding.
 #if defined(__SSE2__)
   // The lanes that hold, as a 4-bit mask, to their count.
   static constexpr signed char kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
