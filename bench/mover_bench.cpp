@@ -144,3 +144,9 @@ void BM_TurnsTowardsUp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TurnsTowardsUp)->Arg(1000)->Unit(benchmark::kMicrosecond);
+namespace {
+[[maybe_unused]] void BM_CG200(benchmark::State& s) { Movers(s); }
+BENCHMARK(BM_CG200)->Arg(1000)->Iterations(200);
+[[maybe_unused]] void BM_CG600(benchmark::State& s) { Movers(s); }
+BENCHMARK(BM_CG600)->Arg(1000)->Iterations(600);
+}

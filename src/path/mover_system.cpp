@@ -164,7 +164,8 @@ void MoverSystem::Update(const engine::Frame& f) {
 }
 
 MoverSystem::Stop MoverSystem::QuietRun(float dt) {
-  // Nothing here calls out, so the arrays stay where they are for the whole run.
+  // Nothing here calls back into the game (the trace only writes its line), so the arrays stay where they
+  // are for the whole run.
   MoverState* const states = states_.data();
   const Member* const members = members_.data();
   const std::size_t n = states_.size();
@@ -211,7 +212,7 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
     const int k = Path::Search(polyline, s.segment, d);
     const Path::Piece& piece = polyline.pieces[k];
     if (piece.id != s.curPoint) {
-      // A point change that nobody listens to is only written down; the trace calls nothing back.
+      // A point change that nobody listens to is only written down.
       if (m.mover->PointChangeHeard()) {
         stop = Stop::kHeard;
         break;
