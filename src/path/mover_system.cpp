@@ -16,6 +16,8 @@ namespace railshot {
 namespace {
 // The address names the system among the world's extensions.
 const char kKey = 0;
+// How many movers ahead the pass asks for the memory its search will read.
+constexpr std::size_t kLookAhead = 4;
 }  // namespace
 
 MoverSystem& MoverSystem::Of(engine::World& world) {
@@ -181,6 +183,13 @@ MoverSystem::Stop MoverSystem::QuietRun(float dt) {
   Path::View polyline;
   float total = 0;
   for (; i < n; ++i) {
+    // The search's loads wait on one another; those of a mover a few places on, most likely on the same
+    // path and a couple of pieces past where it stood, are asked for now.
+    if (i + kLookAhead < n && lastPath) {
+      const int ahead = std::clamp(states[i + kLookAhead].segment, 0, polyline.last);
+      __builtin_prefetch(polyline.distances + ahead);
+      __builtin_prefetch(polyline.pieces + std::min(ahead + 2, polyline.last));
+    }
     MoverState& s = states[i];
     // An emptied place is not moving.
     if (!s.moving) continue;
