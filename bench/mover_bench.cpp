@@ -122,6 +122,14 @@ BENCHMARK(BM_FrameWithPathOnly)->Unit(benchmark::kMicrosecond);
 void BM_FrameMoversLookDirection(benchmark::State& state) { Movers(state); }
 BENCHMARK(BM_FrameMoversLookDirection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same on a processor without AVX: the turns in SSE2 lanes alone.
+void BM_FrameMoversLookDirectionSse2(benchmark::State& state) {
+  engine::UseAvxLanes(false);
+  Movers(state);
+  engine::UseAvxLanes(true);
+}
+BENCHMARK(BM_FrameMoversLookDirectionSse2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 // The turn alone, over arrays: what the pass spends turning 1,000 facings towards the path's direction.
@@ -142,11 +150,20 @@ void BM_TurnsTowardsUp(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
+  state.SetLabel(engine::AvxLanes() ? "AVX" : "SSE2");
 }
 BENCHMARK(BM_TurnsTowardsUp)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same without AVX.
+void BM_TurnsTowardsUpSse2(benchmark::State& state) {
+  engine::UseAvxLanes(false);
+  BM_TurnsTowardsUp(state);
+  engine::UseAvxLanes(true);
+}
+BENCHMARK(BM_TurnsTowardsUpSse2)->Arg(1000)->Unit(benchmark::kMicrosecond);
 namespace {
 [[maybe_unused]] void BM_CG200(benchmark::State& s) { Movers(s); }
 BENCHMARK(BM_CG200)->Arg(1000)->Iterations(200);
 [[maybe_unused]] void BM_CG600(benchmark::State& s) { Movers(s); }
 BENCHMARK(BM_CG600)->Arg(1000)->Iterations(600);
-}
+}  // namespace
