@@ -54,6 +54,56 @@ inline F4 Select(F4 mask, F4 a, F4 b) {
 // The lanes' signs as bits, lane 0 lowest.
 inline int Mask(F4 m) { return _mm_movemask_ps(m.v); }
 
+template <class F>
+constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
+
+// Two registers worked side by side: one look rotation is a long chain of square roots and divisions, and a
+// second, independent chain keeps the units busy while the first waits.
+template <class F>
+struct Twice {
+  F a, b;
+};
+template <class F>
+Twice<F> Add(Twice<F> x, Twice<F> y) {
+  return {Add(x.a, y.a), Add(x.b, y.b)};
+}
+template <class F>
+Twice<F> Sub(Twice<F> x, Twice<F> y) {
+  return {Sub(x.a, y.a), Sub(x.b, y.b)};
+}
+template <class F>
+Twice<F> Mul(Twice<F> x, Twice<F> y) {
+  return {Mul(x.a, y.a), Mul(x.b, y.b)};
+}
+template <class F>
+Twice<F> Div(Twice<F> x, Twice<F> y) {
+  return {Div(x.a, y.a), Div(x.b, y.b)};
+}
+template <class F>
+Twice<F> Sqrt(Twice<F> x) {
+  return {Sqrt(x.a), Sqrt(x.b)};
+}
+template <class F>
+Twice<F> Le(Twice<F> x, Twice<F> y) {
+  return {Le(x.a, y.a), Le(x.b, y.b)};
+}
+template <class F>
+Twice<F> Gt(Twice<F> x, Twice<F> y) {
+  return {Gt(x.a, y.a), Gt(x.b, y.b)};
+}
+template <class F>
+Twice<F> Or(Twice<F> x, Twice<F> y) {
+  return {Or(x.a, y.a), Or(x.b, y.b)};
+}
+template <class F>
+Twice<F> Select(Twice<F> m, Twice<F> x, Twice<F> y) {
+  return {Select(m.a, x.a, y.a), Select(m.b, x.b, y.b)};
+}
+template <class F>
+int Mask(Twice<F> m) {
+  return Mask(m.a) | (Mask(m.b) << kLanes<F>);
+}
+
 // One value in every lane.
 template <class F>
 F Splat(float v);
@@ -217,9 +267,6 @@ inline Q<F4> Load<F4>(const Quat* q) {
 }
 inline void Store(const Q<F4>& q, Quat* out) { Store4(q, out); }
 inline void StoreLanes(float* out, F4 v) { _mm_storeu_ps(out, v.v); }
-
-template <class F>
-constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
 
 // Writes the answers; a lane marked in `fallback` is answered by LookRotationUp(along[j], current[j]).
 template <class F>

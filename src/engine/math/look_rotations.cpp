@@ -40,21 +40,8 @@ bool UseAvx() {
 
 #if defined(__SSE2__)
 
-// Eight lanes as two registers worked side by side: one look rotation is a long chain of square roots
-// and divisions, and two independent chains keep the units busy while each waits.
-struct F8 {
-  F4 a, b;
-};
-F8 Add(F8 x, F8 y) { return {Add(x.a, y.a), Add(x.b, y.b)}; }
-F8 Sub(F8 x, F8 y) { return {Sub(x.a, y.a), Sub(x.b, y.b)}; }
-F8 Mul(F8 x, F8 y) { return {Mul(x.a, y.a), Mul(x.b, y.b)}; }
-F8 Div(F8 x, F8 y) { return {Div(x.a, y.a), Div(x.b, y.b)}; }
-F8 Sqrt(F8 x) { return {Sqrt(x.a), Sqrt(x.b)}; }
-F8 Le(F8 x, F8 y) { return {Le(x.a, y.a), Le(x.b, y.b)}; }
-F8 Gt(F8 x, F8 y) { return {Gt(x.a, y.a), Gt(x.b, y.b)}; }
-F8 Or(F8 x, F8 y) { return {Or(x.a, y.a), Or(x.b, y.b)}; }
-F8 Select(F8 m, F8 x, F8 y) { return {Select(m.a, x.a, y.a), Select(m.b, x.b, y.b)}; }
-int Mask(F8 m) { return Mask(m.a) | (Mask(m.b) << 4); }
+// Eight lanes as two SSE2 registers.
+using F8 = Twice<F4>;
 template <>
 F8 Splat<F8>(float v) {
   return {Splat<F4>(v), Splat<F4>(v)};

@@ -30,22 +30,8 @@ A8 Or(A8 a, A8 b) { return {_mm256_or_ps(a.v, b.v)}; }
 A8 Select(A8 mask, A8 a, A8 b) { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
 int Mask(A8 m) { return _mm256_movemask_ps(m.v); }
 
-// Two registers side by side: the chains of square roots and divisions of one group wait on each other, and
-// a second group keeps the units busy meanwhile (a third runs out of registers).
-struct F16 {
-  A8 a, b;
-};
-F16 Add(F16 x, F16 y) { return {Add(x.a, y.a), Add(x.b, y.b)}; }
-F16 Sub(F16 x, F16 y) { return {Sub(x.a, y.a), Sub(x.b, y.b)}; }
-F16 Mul(F16 x, F16 y) { return {Mul(x.a, y.a), Mul(x.b, y.b)}; }
-F16 Div(F16 x, F16 y) { return {Div(x.a, y.a), Div(x.b, y.b)}; }
-F16 Sqrt(F16 x) { return {Sqrt(x.a), Sqrt(x.b)}; }
-F16 Le(F16 x, F16 y) { return {Le(x.a, y.a), Le(x.b, y.b)}; }
-F16 Gt(F16 x, F16 y) { return {Gt(x.a, y.a), Gt(x.b, y.b)}; }
-F16 Or(F16 x, F16 y) { return {Or(x.a, y.a), Or(x.b, y.b)}; }
-F16 Select(F16 m, F16 x, F16 y) { return {Select(m.a, x.a, y.a), Select(m.b, x.b, y.b)}; }
-int Mask(F16 m) { return Mask(m.a) | (Mask(m.b) << 8); }
-
+// Sixteen lanes as two AVX registers (a third pair of chains runs out of registers).
+using F16 = Twice<A8>;
 template <>
 F16 Splat<F16>(float v) {
   const A8 one{_mm256_set1_ps(v)};
