@@ -161,9 +161,3 @@ void BM_TurnsTowardsUpSse2(benchmark::State& state) {
   engine::UseAvxLanes(true);
 }
 BENCHMARK(BM_TurnsTowardsUpSse2)->Arg(1000)->Unit(benchmark::kMicrosecond);
-namespace {
-[[maybe_unused]] void BM_CG200(benchmark::State& s) { Movers(s); }
-BENCHMARK(BM_CG200)->Arg(1000)->Iterations(200);
-[[maybe_unused]] void BM_CG600(benchmark::State& s) { Movers(s); }
-BENCHMARK(BM_CG600)->Arg(1000)->Iterations(600);
-}  // namespace
