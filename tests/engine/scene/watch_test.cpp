@@ -178,6 +178,7 @@ uint64_t AllocationsOfLaterSamples(test::TestWorld& w, const std::vector<std::st
 
 std::vector<std::string> NamesOf(const std::vector<WatchedField>& fields) {
   std::vector<std::string> names;
+  names.reserve(fields.size());
   for (const WatchedField& f : fields) names.emplace_back(f.name);
   return names;
 }
