@@ -87,6 +87,7 @@ void RunStats::BeginFrame() {
 
 void RunStats::EndFrame(bool loadedScene, bool steady) {
   const auto end = std::chrono::steady_clock::now();
+  lastSteady_ = steady;
   const uint64_t allocs = AllocationsOnThisThread() - allocsAtStart_;
   const double us = std::chrono::duration<double, std::micro>(end - start_).count();
   frameUs_.push_back(us);
@@ -94,6 +95,16 @@ void RunStats::EndFrame(bool loadedScene, bool steady) {
   if (steady) steadyAllocs_.push_back(allocs);
   if (loadedScene) loadMs_.push_back(us / 1000.0);
   if (firstFrameMs_ < 0) firstFrameMs_ = MsSinceProcessStart();
+  // From here on: the recording above (and the first frame's look at /proc) is no one's.
+  allocsAtEnd_ = AllocationsOnThisThread();
+}
+
+void RunStats::EndSampling() {
+  if (allocs_.empty()) return;
+  const uint64_t sampling = AllocationsOnThisThread() - allocsAtEnd_;
+  allocs_.back() += sampling;
+  if (lastSteady_) steadyAllocs_.back() += sampling;
+  allocsAtEnd_ += sampling;  // sampled twice, the second adds only its own
 }
 
 std::string RunStats::ToJson() const {

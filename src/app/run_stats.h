@@ -18,7 +18,11 @@ class RunStats {
   /// Just before a frame: starts its clock and its allocation count.
   void BeginFrame();
   /// Just after it: `loadedScene` when it loaded a scene, `steady` when it loaded none and made no object.
+  /// This ends the frame's time; its allocations go on being counted until EndSampling.
   void EndFrame(bool loadedScene, bool steady);
+  /// Just after the watches are sampled for the frame that EndFrame ended: what the sampling allocated
+  /// counts as that frame's, its time does not.
+  void EndSampling();
 
   /// Frames recorded so far.
   std::size_t Frames() const { return frameUs_.size(); }
@@ -34,6 +38,8 @@ class RunStats {
  private:
   std::chrono::steady_clock::time_point start_;
   uint64_t allocsAtStart_ = 0;
+  uint64_t allocsAtEnd_ = 0;  // when the last frame ended
+  bool lastSteady_ = false;
   std::vector<double> frameUs_;
   std::vector<uint64_t> allocs_;
   std::vector<uint64_t> steadyAllocs_;

@@ -216,6 +216,7 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
     const int before = world.CurrentScene();
     const uint64_t made = world.ObjectsMade();
     // Only the frame itself is timed: logic and physics (and drawing, which a headless run has none of).
+    // Its allocations include the sampling of the watches that follows it.
     if (options.stats) stats.BeginFrame();
     world.RunFrame();
     if (options.stats) {
@@ -226,6 +227,7 @@ SimResult RunScene(const SimOptions& options, RunHost& host) {
     if (world.CurrentScene() != before) result.scenesLoaded.push_back(world.CurrentSceneName());
     ++result.framesRun;
     watcher.Sample(world);
+    if (options.stats) stats.EndSampling();
     if (options.flushTrace && traceOut.IsOpen()) traceOut.Flush();
     // A trace that has stopped taking lines (a full disk, standard output on a full device) ends the run.
     const bool last = !scripted->Errors().empty() || world.QuitRequested() || i + 1 == options.frames ||

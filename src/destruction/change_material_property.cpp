@@ -2,6 +2,9 @@
 // Overrides set by others on the same renderer are read back first, so that they stay in force.
 #include "destruction/change_material_property.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/game_object.h"
 #include "engine/render/object_renderer.h"
 #include "engine/render/texture.h"
@@ -21,6 +24,55 @@ engine::Json BlockJson(const engine::MaterialPropertyBlock* block) {
   return j;
 }
 
+// The block as BlockJson's object would be written: keys in the order they are first set, each with the
+// value set last (colours, then numbers, then textures, one kind over another under a shared name).
+void WriteBlock(engine::TraceValue& out, const engine::MaterialPropertyBlock* block) {
+  if (!block) {
+    out.Null();
+    return;
+  }
+  const auto& colors = block->Colors();
+  const auto& floats = block->Floats();
+  const auto& textures = block->Textures();
+  const auto named = [](const auto& entries, const std::string& name) {
+    return std::find_if(entries.begin(), entries.end(), [&name](const auto& e) { return e.name == name; });
+  };
+  const auto value = [&](const std::string& name) {
+    if (const auto t = named(textures, name); t != textures.end()) {
+      if (t->value) {
+        out.BeginList();
+        out.NextInList();
+        out.Put(t->value->Width());
+        out.NextInList();
+        out.Put(t->value->Height());
+        out.EndList();
+      } else {
+        out.Null();
+      }
+    } else if (const auto f = named(floats, name); f != floats.end()) {
+      out.Float(f->value);
+    } else {
+      engine::FieldTraits<engine::Color>::Write(out, named(colors, name)->value);
+    }
+  };
+  out.BeginObject();
+  for (const auto& c : colors) {
+    out.Key(c.name);
+    value(c.name);
+  }
+  for (const auto& f : floats) {
+    if (named(colors, f.name) != colors.end()) continue;
+    out.Key(f.name);
+    value(f.name);
+  }
+  for (const auto& t : textures) {
+    if (named(colors, t.name) != colors.end() || named(floats, t.name) != floats.end()) continue;
+    out.Key(t.name);
+    value(t.name);
+  }
+  out.EndObject();
+}
+
 }  // namespace
 
 void ChangeMaterialProperty::Declare(engine::TypeBuilder<ChangeMaterialProperty>& t) {
@@ -38,8 +90,12 @@ void ChangeMaterialProperty::Declare(engine::TypeBuilder<ChangeMaterialProperty>
       .RS_FIELD(_changeFloats)
       .RS_FIELD(_changeTextures)
       .RS_FIELD(_renderer)
-      .Computed("_property", "material property block",
-                [](const ChangeMaterialProperty& c) { return BlockJson(c._property.get()); })
+      .Computed(
+          "_property", "material property block",
+          [](const ChangeMaterialProperty& c) { return BlockJson(c._property.get()); },
+          [](const ChangeMaterialProperty& c, engine::TraceValue& out) {
+            WriteBlock(out, c._property.get());
+          })
       .RS_OP(UpdateMaterial)
       .RS_OP(ResetMaterial)
       .Op("SetMainColor", &ChangeMaterialProperty::SetMainColorRgba)
@@ -126,6 +182,16 @@ Json FieldTraits<ChangeMaterialProperty::ChangeFloat>::Get(const ChangeMaterialP
   return Json{{"_floatName", v._floatName}, {"_floatValue", FloatJson(v._floatValue)}};
 }
 
+void FieldTraits<ChangeMaterialProperty::ChangeFloat>::Write(TraceValue& out,
+                                                             const ChangeMaterialProperty::ChangeFloat& v) {
+  out.BeginObject();
+  out.Key("_floatName");
+  out.Put(v._floatName);
+  out.Key("_floatValue");
+  out.Float(v._floatValue);
+  out.EndObject();
+}
+
 bool FieldTraits<ChangeMaterialProperty::ChangeFloat>::Set(ChangeMaterialProperty::ChangeFloat& v,
                                                            const Json& j, FieldContext& ctx) {
   if (!KnownKeys(j, {"_floatName", "_floatValue"}, ctx)) return false;
@@ -145,6 +211,25 @@ Json FieldTraits<ChangeMaterialProperty::ChangeTexture>::Get(const ChangeMateria
   Json tex = nullptr;
   if (v._texture) tex = Json::array({v._texture->Width(), v._texture->Height()});
   return Json{{"_textureName", v._textureName}, {"_texture", tex}};
+}
+
+void FieldTraits<ChangeMaterialProperty::ChangeTexture>::Write(
+    TraceValue& out, const ChangeMaterialProperty::ChangeTexture& v) {
+  out.BeginObject();
+  out.Key("_textureName");
+  out.Put(v._textureName);
+  out.Key("_texture");
+  if (v._texture) {
+    out.BeginList();
+    out.NextInList();
+    out.Put(v._texture->Width());
+    out.NextInList();
+    out.Put(v._texture->Height());
+    out.EndList();
+  } else {
+    out.Null();
+  }
+  out.EndObject();
 }
 
 bool FieldTraits<ChangeMaterialProperty::ChangeTexture>::Set(ChangeMaterialProperty::ChangeTexture& v,

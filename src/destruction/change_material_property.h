@@ -95,6 +95,7 @@ template <>
 struct FieldTraits<railshot::ChangeMaterialProperty::ChangeFloat> {
   static std::string TypeName() { return "ChangeMaterialProperty.ChangeFloat"; }
   static Json Get(const railshot::ChangeMaterialProperty::ChangeFloat& v);
+  static void Write(TraceValue& out, const railshot::ChangeMaterialProperty::ChangeFloat& v);
   static bool Set(railshot::ChangeMaterialProperty::ChangeFloat& v, const Json& j, FieldContext& ctx);
 };
 
@@ -104,6 +105,7 @@ template <>
 struct FieldTraits<railshot::ChangeMaterialProperty::ChangeTexture> {
   static std::string TypeName() { return "ChangeMaterialProperty.ChangeTexture"; }
   static Json Get(const railshot::ChangeMaterialProperty::ChangeTexture& v);
+  static void Write(TraceValue& out, const railshot::ChangeMaterialProperty::ChangeTexture& v);
   static bool Set(railshot::ChangeMaterialProperty::ChangeTexture& v, const Json& j, FieldContext& ctx);
 };
 

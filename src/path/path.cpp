@@ -20,6 +20,17 @@ engine::Json ToJson(const Path::Segment& s) {
       {"id", s.id}, {"position", engine::Vec3Json(s.position)}, {"distance", engine::FloatJson(s.distance)}};
 }
 
+void WriteTrace(engine::TraceValue& out, const Path::Segment& s) {
+  out.BeginObject();
+  out.Key("id");
+  out.Put(s.id);
+  out.Key("position");
+  out.Put(s.position);
+  out.Key("distance");
+  out.Float(s.distance);
+  out.EndObject();
+}
+
 void Path::Declare(engine::TypeBuilder<Path>& t) {
   t.RS_RUNTIME(points)
       .RS_RUNTIME(totalDistance)

@@ -36,6 +36,7 @@ class Path : public engine::Component {
     /// length 0); kept with the positions so that a query does not normalise it again every frame.
     engine::Vec3 direction{0, 0, 0};
     friend engine::Json ToJson(const Segment& s);
+    friend void WriteTrace(engine::TraceValue& out, const Segment& s);
     friend std::string RecordName(const Segment&) { return "Path.Segment"; }
   };
 

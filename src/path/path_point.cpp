@@ -31,6 +31,15 @@ engine::Json ToJson(const PathPoint::Segment& s) {
   return engine::Json{{"t", engine::FloatJson(s.t)}, {"position", engine::Vec3Json(s.position)}};
 }
 
+void WriteTrace(engine::TraceValue& out, const PathPoint::Segment& s) {
+  out.BeginObject();
+  out.Key("t");
+  out.Float(s.t);
+  out.Key("position");
+  out.Put(s.position);
+  out.EndObject();
+}
+
 void PathPoint::Declare(engine::TypeBuilder<PathPoint>& t) {
   t.RS_FIELD(nextControlPoint)
       .RS_FIELD(prevControlPoint)

@@ -30,6 +30,7 @@ class PathPoint : public engine::Component {
     float t = 0;                     ///< curve parameter, in (0, 1]
     engine::Vec3 position{0, 0, 0};  ///< world position of the curve at t
     friend engine::Json ToJson(const Segment& s);
+    friend void WriteTrace(engine::TraceValue& out, const Segment& s);
     friend std::string RecordName(const Segment&) { return "PathPoint.Segment"; }
   };
 

@@ -146,6 +146,16 @@ Json FieldTraits<railshot::SoundManager::SoundInfo>::Get(const railshot::SoundMa
               {"_source", FieldTraits<Ref<AudioSource>>::Get(v._source)}};
 }
 
+void FieldTraits<railshot::SoundManager::SoundInfo>::Write(TraceValue& out,
+                                                           const railshot::SoundManager::SoundInfo& v) {
+  out.BeginObject();
+  out.Key("_clips");
+  WriteField(out, v._clips);
+  out.Key("_source");
+  WriteField(out, v._source);
+  out.EndObject();
+}
+
 bool FieldTraits<railshot::SoundManager::SoundInfo>::Set(railshot::SoundManager::SoundInfo& v, const Json& j,
                                                          FieldContext& ctx) {
   if (!j.is_object()) {

@@ -101,6 +101,7 @@ template <>
 struct FieldTraits<railshot::SoundManager::SoundInfo> {
   static std::string TypeName() { return "SoundManager.SoundInfo"; }
   static Json Get(const railshot::SoundManager::SoundInfo& v);
+  static void Write(TraceValue& out, const railshot::SoundManager::SoundInfo& v);
   static bool Set(railshot::SoundManager::SoundInfo& v, const Json& j, FieldContext& ctx);
 };
 

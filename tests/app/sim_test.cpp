@@ -16,8 +16,10 @@
 #include <regex>
 #include <sstream>
 
+#include "app/allocation_counter.h"
 #include "app/commands.h"
 #include "app/input_script.h"
+#include "app/run_stats.h"
 #include "app/sim_runner.h"
 #include "engine/analytics/analytics_reporter.h"
 #include "engine/core/file_io.h"
@@ -572,14 +574,64 @@ engine::Json ExpectSteadyFramesAllocatedNothing(const std::string& out) {
   return stats;
 }
 
+// Watches of fields of kinds other than numbers, sampled after every frame: a component reference, a list
+// of records, text, an enum, a computed string, a record of a list and a reference, a list of bindings.
+std::vector<std::string> FieldWatches() {
+  return {"--watch", "/Player:PathMover.path",
+          "--watch", "/Path:Path.segments",
+          "--watch", "/UI/MenuPanel/Title:UI.Text.text",
+          "--watch", "/Path/P2:PathPoint.nextPointType",
+          "--watch", "/Player/Body/Figure:Animator.state",
+          "--watch", "/Sound:SoundManager._shootSound",
+          "--watch", "/UI/MenuPanel/StartButton:UI.Button.onClick"};
+}
+
+// A frame's allocations count those of the watch sampling after it (and only a steady frame's count as
+// steady), while its time is the frame's own.
+TEST(RunStats, AFramesAllocationsIncludeTheSamplingAfterIt) {
+  railshot::RunStats stats(3);
+  std::vector<std::unique_ptr<int>> kept;  // kept, so that no allocation can be left out by the compiler
+  kept.reserve(8);
+  const auto allocate = [&kept](int n) {
+    for (int i = 0; i < n; ++i) kept.push_back(std::make_unique<int>(i));
+  };
+  stats.BeginFrame();
+  stats.EndFrame(false, true);
+  stats.EndSampling();
+  stats.BeginFrame();
+  allocate(1);
+  stats.EndFrame(false, true);
+  allocate(2);
+  stats.EndSampling();
+  stats.BeginFrame();
+  stats.EndFrame(true, false);
+  allocate(4);
+  stats.EndSampling();
+  stats.EndSampling();  // twice: nothing more is counted
+  const engine::Json figures = engine::Json::parse(stats.ToJson());
+  EXPECT_EQ(figures["frames"], 3);
+  if (!kSanitized) {
+    EXPECT_EQ(figures["steady_allocs_per_frame"]["max"], 3) << figures.dump();
+    EXPECT_EQ(figures["steady_allocs_per_frame"]["mean"], 1.5) << figures.dump();
+    EXPECT_EQ(figures["allocs_per_frame"]["max"], 4) << figures.dump();
+    EXPECT_EQ(figures["allocs_per_frame"]["mean"], 2.333) << figures.dump();
+  } else {
+    EXPECT_GE(figures["steady_allocs_per_frame"]["max"].get<uint64_t>(), 3u) << figures.dump();
+    EXPECT_GE(figures["allocs_per_frame"]["max"].get<uint64_t>(), 4u) << figures.dump();
+  }
+}
+
 // A shipped level waiting at its start screen runs its figures, animators, IK and trails every frame:
-// once the level is loaded none of that may allocate, with the trace written or not.
+// once the level is loaded none of that may allocate, with the trace written or not, nor may the sampling
+// of watched fields of any kind after each frame.
 TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
   for (const char* level : {"level1", "level2"}) {
     for (const bool traced : {false, true}) {
       SCOPED_TRACE(std::string(level) + (traced ? " with the trace" : " without the trace"));
       TempFolder run;
-      const std::vector<std::string> traceOptions = {"--trace", run / "trace.jsonl", "--watch", "time.scale"};
+      std::vector<std::string> traceOptions = {"--trace", run / "trace.jsonl", "--watch", "time.scale"};
+      const std::vector<std::string> fields = FieldWatches();
+      traceOptions.insert(traceOptions.end(), fields.begin(), fields.end());
       const std::vector<std::string> args =
           StatsArgs(level, 300, run, traced ? traceOptions : std::vector<std::string>{});
       std::string out, err;
@@ -589,7 +641,14 @@ TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
       ASSERT_TRUE(stats.is_object());
       EXPECT_GT(stats["allocs_per_frame"]["max"].get<uint64_t>(), 0u);
       if (traced) {
-        EXPECT_FALSE(test::ReadBytes(run / "trace.jsonl").empty());
+        // Every frame's watches were written, the reference as the path it names.
+        const std::vector<std::string> lines = test::ReadLines(run / "trace.jsonl");
+        EXPECT_GE(lines.size(), 300u * 8u);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                  return l.find(R"("watch":"/Player:PathMover.path","v":"/Path"})") != l.npos;
+                                }),
+                  300);
       }
     }
   }
@@ -599,7 +658,8 @@ TEST(SimStats, AShippedLevelsSteadyFramesAllocateNothing) {
 // fresh progress file (the tutorial, which stops time) and from saved progress 2 (slow motion). Encounters
 // start and end, screens open and close, effects play, bullets and shards go, progress is saved and the
 // analytics are sent: no frame that loads no scene and makes no object may allocate, also while the trace is
-// written with watches of each kind (a field, a transform, the clock, a static event, the mixer) alongside.
+// written with watches of each kind (a field, a transform, the clock, a static event, the mixer, and fields
+// of kinds other than numbers) alongside.
 TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
   struct Case {
     const char* level;
@@ -624,6 +684,8 @@ TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
                      {"--trace", run / "trace.jsonl", "--watch", "/Player:PathMover._distance", "--watch",
                       "/Player:transform.position", "--watch", "time.scale", "--watch",
                       "event:Game.OnStartGameAction", "--watch", "audio.MusicLowCutoff"});
+      const std::vector<std::string> fields = FieldWatches();
+      options.insert(options.end(), fields.begin(), fields.end());
     }
     const std::vector<std::string> args = StatsArgs(c.level, c.frames, run, options);
     std::string out, err;
@@ -643,7 +705,7 @@ TEST(SimStats, PlayedLevelsSteadyFramesAllocateNothing) {
       EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                               [](const std::string& l) { return l.find(R"("ev":"game.win")") != l.npos; }),
                 1);
-      EXPECT_GE(lines.size(), 5u * static_cast<std::size_t>(c.frames));
+      EXPECT_GE(lines.size(), 12u * static_cast<std::size_t>(c.frames));
     }
   }
 }

@@ -66,7 +66,8 @@ void Animator::Declare(TypeBuilder<Animator>& t) {
       .RS_FIELD(updateMode)
       .RS_FIELD(speed)
       .Min(0)
-      .Computed("state", "string", [](const Animator& a) { return a.CurrentStateName(); })
+      .Computed("state", "string",
+                [](const Animator& a) -> const std::string& { return a.CurrentStateName(); })
       .Computed("stateTime", "float",
                 [](const Animator& a) { return FloatJson(static_cast<float>(a.StateTime())); })
       .RS_OP(SetTrigger)

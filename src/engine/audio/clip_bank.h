@@ -64,6 +64,13 @@ template <>
 struct FieldTraits<AudioClipRef> {
   static std::string TypeName() { return "audio clip"; }
   static Json Get(const AudioClipRef& c) { return c ? Json(c.name) : Json(nullptr); }
+  static void Write(TraceValue& out, const AudioClipRef& c) {
+    if (c) {
+      out.Put(c.name);
+    } else {
+      out.Null();
+    }
+  }
   static bool Set(AudioClipRef& v, const Json& j, FieldContext& ctx);
 };
 

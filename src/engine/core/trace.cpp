@@ -90,27 +90,29 @@ TraceLine& Trace::BeginEvent(std::string_view name) {
   Count(name);
   TraceLine& line = BeginLine();
   line.text += ",\"ev\":";
-  TraceFields(line).PutString(name);
+  TraceValue(line).PutString(name);
+  return line;
+}
+
+TraceLine& Trace::BeginWatch(std::string_view name) {
+  TraceLine& line = BeginLine();
+  line.text += ",\"watch\":";
+  TraceValue(line).PutString(name);
+  line.text += ",\"v\":";
   return line;
 }
 
 void Trace::Watch(std::string_view name, const Json& value) {
   if (!Active()) return;
-  TraceLine& line = BeginLine();
-  line.text += ",\"watch\":";
-  TraceFields(line).PutString(name);
-  line.text += ",\"v\":";
+  TraceLine& line = BeginWatch(name);
   line.Value(value);
   Finish(line);
 }
 
 void Trace::Watch(std::string_view name, const float* values, int count) {
   if (!Active()) return;
-  TraceLine& line = BeginLine();
-  line.text += ",\"watch\":";
-  TraceFields(line).PutString(name);
-  line.text += ",\"v\":";
-  TraceFields(line).PutFloats(values, count);
+  TraceLine& line = BeginWatch(name);
+  TraceValue(line).Floats(values, count);
   Finish(line);
 }
 

@@ -78,6 +78,18 @@ class Trace {
   void Watch(std::string_view name, const Json& value);
   /// Writes one watched vector as an array of its numbers (each as FloatJson spells it).
   void Watch(std::string_view name, const float* values, int count);
+  /// Writes one watched value that `write` writes straight into the line (it takes TraceValue& and writes
+  /// exactly one value), without building it as a Json first.
+  template <class F>
+  requires std::is_invocable_v<F&, TraceValue&>
+  void Watch(std::string_view name, F&& write) {
+    if (!Active()) return;
+    TraceLine& line = BeginWatch(name);
+    TraceValue value(line);
+    const Nesting nested(depth_);
+    write(value);
+    Finish(line);
+  }
 
   /// How many times each event has been raised while the trace was written or counting.
   std::map<std::string, uint64_t, std::less<>> Counts() const;
@@ -101,6 +113,8 @@ class Trace {
   TraceLine& BeginEvent(std::string_view name);
   /// The line of the current depth, begun with the stamps.
   TraceLine& BeginLine();
+  /// The line of the current depth, begun with the stamps and `"watch":name,"v":`.
+  TraceLine& BeginWatch(std::string_view name);
   void Finish(TraceLine& line);
 
   std::ostream* out_ = nullptr;

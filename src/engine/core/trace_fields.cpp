@@ -18,16 +18,54 @@ constexpr std::size_t kTextRoom = 1024;
 constexpr std::size_t kPathRoom = 256;
 constexpr std::size_t kFieldRoom = 16;
 
-// How a string is written: plain ASCII as it is, other ASCII with the serializer's escapes; anything beyond
-// ASCII goes through the serializer itself, which also refuses broken UTF-8 as it always has.
+// How a string is written: plain ASCII as it is, other text with the serializer's escapes (well-formed UTF-8
+// goes through byte for byte, as the serializer writes it); broken UTF-8 goes through the serializer itself,
+// which refuses it as it always has.
 enum class Spelling { kPlain, kEscaped, kSerialized };
+
+// The length of the well-formed UTF-8 sequence that starts `text` (its first byte beyond ASCII), or 0 when
+// it is broken: no overlong forms, no surrogates, nothing past U+10FFFF.
+std::size_t Utf8Sequence(std::string_view text) {
+  const auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
 
 Spelling SpellingOf(std::string_view text) {
   Spelling s = Spelling::kPlain;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80) return Spelling::kSerialized;
+    if (u >= 0x80) {
+      const std::size_t length = Utf8Sequence(text.substr(i));
+      if (length == 0) return Spelling::kSerialized;
+      s = Spelling::kEscaped;
+      i += length;
+      continue;
+    }
     if (c == '"' || c == '\\' || u < 0x20) s = Spelling::kEscaped;
+    ++i;
   }
   return s;
 }
@@ -59,6 +97,7 @@ void Escaped(std::string& out, std::string_view text) {
         out += "\\\\";
         break;
       default:
+        // Bytes beyond ASCII are only ever met in well-formed UTF-8 here: they go through as they are.
         if (static_cast<unsigned char>(c) < 0x20) {
           out += "\\u00";
           out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
@@ -146,26 +185,27 @@ void TraceFields::Merge(const Json& object) {
   for (const auto& [key, value] : object.get_ref<const Json::object_t&>()) (*this)[key] = value;
 }
 
-void TraceFields::PutBool(bool value) { line_.text += value ? "true" : "false"; }
-void TraceFields::PutSigned(int64_t value) { line_.Value(Json(value)); }
-void TraceFields::PutUnsigned(uint64_t value) { line_.Value(Json(value)); }
-void TraceFields::PutDouble(double value) { line_.Value(Json(value)); }
-void TraceFields::PutNull() { line_.text += "null"; }
-void TraceFields::PutJson(const Json& value) { line_.Value(value); }
-void TraceFields::PutString(std::string_view text) { Quoted(line_, text); }
+void TraceValue::PutBool(bool value) { line_.text += value ? "true" : "false"; }
+void TraceValue::PutSigned(int64_t value) { line_.Value(Json(value)); }
+void TraceValue::PutUnsigned(uint64_t value) { line_.Value(Json(value)); }
+void TraceValue::PutDouble(double value) { line_.Value(Json(value)); }
+void TraceValue::Null() { line_.text += "null"; }
+void TraceValue::PutJson(const Json& value) { line_.Value(value); }
+void TraceValue::PutString(std::string_view text) { Quoted(line_, text); }
+void TraceValue::Float(float value) { line_.Value(FloatJson(value)); }
 
-void TraceFields::PutFloats(const float* values, int count) {
+void TraceValue::Floats(const float* values, int count) {
   BeginList();
   for (int i = 0; i < count; ++i) {
     NextInList();
-    line_.Value(FloatJson(values[i]));
+    Float(values[i]);
   }
   EndList();
 }
 
-void TraceFields::PutPath(const Transform* transform) {
+void TraceValue::PutPath(const Transform* transform) {
   if (!transform) {
-    PutNull();
+    Null();
     return;
   }
   line_.path.clear();
@@ -173,11 +213,20 @@ void TraceFields::PutPath(const Transform* transform) {
   Quoted(line_, line_.path);
 }
 
-void TraceFields::BeginList() { line_.text += '['; }
+void TraceValue::BeginList() { line_.text += '['; }
 // No element ends in '[' (an empty list ends in ']'), so a '[' last means the list has none yet.
-void TraceFields::NextInList() {
+void TraceValue::NextInList() {
   if (line_.text.back() != '[') line_.text += ',';
 }
-void TraceFields::EndList() { line_.text += ']'; }
+void TraceValue::EndList() { line_.text += ']'; }
+
+void TraceValue::BeginObject() { line_.text += '{'; }
+// As with lists: no value ends in '{', so a '{' last means the object has no key yet.
+void TraceValue::Key(std::string_view key) {
+  if (line_.text.back() != '{') line_.text += ',';
+  Quoted(line_, key);
+  line_.text += ':';
+}
+void TraceValue::EndObject() { line_.text += '}'; }
 
 }  // namespace engine

@@ -61,11 +61,100 @@ struct TraceLine {
   std::size_t againValue = 0;  ///< where that repeat's new value begins
 };
 
+/// One JSON value being written straight into a trace line, spelled exactly as Json::dump() would spell the
+/// same value: `Put(value)` takes bools, integers, floating-point numbers (as Json would store them),
+/// strings, null, FloatJson values and any other Json, Vec2 and Vec3 (each number as FloatJson spells it, as
+/// Vec3Json writes them), a std::optional of those (null when empty), TracePath and TraceList; lists and
+/// objects of any of them are built element by element.
+class TraceValue {
+ public:
+  explicit TraceValue(TraceLine& line) : line_(line) {}
+
+  /// Writes `value` (one of the kinds above).
+  template <class T>
+  void Put(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      PutBool(value);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+      PutSigned(value);
+    } else if constexpr (std::is_integral_v<T>) {
+      PutUnsigned(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      PutDouble(static_cast<double>(value));
+    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+      Null();
+    } else if constexpr (std::is_same_v<T, Json>) {
+      PutJson(value);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      PutString(value);
+    } else if constexpr (std::is_same_v<T, Vec2>) {
+      Floats(&value.x, 2);
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+      Floats(&value.x, 3);
+    } else if constexpr (std::is_same_v<T, TracePath>) {
+      PutPath(value.transform);
+    } else if constexpr (IsOptional<T>::value) {
+      if (value) {
+        Put(*value);
+      } else {
+        Null();
+      }
+    } else if constexpr (IsList<T>::value) {
+      BeginList();
+      for (const auto& element : value.range) {
+        NextInList();
+        Put(value.each(element));
+      }
+      EndList();
+    } else {
+      static_assert(sizeof(T) == 0,
+                    "a trace value is a number, bool, string, null, Json, vector, "
+                    "an optional of those, TracePath or TraceList");
+    }
+  }
+  /// Writes a float as FloatJson spells it (null when it is not finite).
+  void Float(float value);
+  /// Writes `count` floats as a list, each as FloatJson spells it.
+  void Floats(const float* values, int count);
+  void Null();
+
+  /// A list: BeginList, then NextInList before each element's value, then EndList.
+  void BeginList();
+  void NextInList();
+  void EndList();
+  /// An object: BeginObject, then Key before each key's value, then EndObject. Keys are written in the order
+  /// given, as an ordered Json object keeps them.
+  void BeginObject();
+  void Key(std::string_view key);
+  void EndObject();
+
+ private:
+  friend class Trace;
+  friend class TraceFields;
+
+  template <class T>
+  struct IsOptional : std::false_type {};
+  template <class T>
+  struct IsOptional<std::optional<T>> : std::true_type {};
+  template <class T>
+  struct IsList : std::false_type {};
+  template <class R, class E>
+  struct IsList<TraceList<R, E>> : std::true_type {};
+
+  void PutBool(bool value);
+  void PutSigned(int64_t value);
+  void PutUnsigned(uint64_t value);
+  void PutDouble(double value);
+  void PutJson(const Json& value);
+  void PutString(std::string_view text);
+  void PutPath(const Transform* transform);
+
+  TraceLine& line_;
+};
+
 /// The fields of the trace line being written, written straight into the line as they are set:
-/// `f["key"] = value` takes bools, integers, floating-point numbers (as Json would store them), strings,
-/// null, FloatJson values and any other Json, Vec2 and Vec3 (each number as FloatJson spells it, as Vec3Json
-/// writes them), a std::optional of those (null when empty), TracePath and TraceList. Keys keep the order
-/// they are first set in; a key set again keeps its place and takes the new value.
+/// `f["key"] = value` takes whatever TraceValue::Put takes. Keys keep the order they are first set in; a key
+/// set again keeps its place and takes the new value.
 class TraceFields {
  public:
   /// One key of the line; its value is written when it is assigned.
@@ -74,7 +163,7 @@ class TraceFields {
     template <class T>
     Field& operator=(const T& value) {
       fields_.BeginField(key_);
-      fields_.Put(value);
+      TraceValue(fields_.line_).Put(value);
       fields_.EndField();
       return *this;
     }
@@ -95,71 +184,8 @@ class TraceFields {
   friend class Trace;
   explicit TraceFields(TraceLine& line) : line_(line) {}
 
-  template <class T>
-  void Put(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
-      PutBool(value);
-    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-      PutSigned(value);
-    } else if constexpr (std::is_integral_v<T>) {
-      PutUnsigned(value);
-    } else if constexpr (std::is_floating_point_v<T>) {
-      PutDouble(static_cast<double>(value));
-    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
-      PutNull();
-    } else if constexpr (std::is_same_v<T, Json>) {
-      PutJson(value);
-    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-      PutString(value);
-    } else if constexpr (std::is_same_v<T, Vec2>) {
-      PutFloats(&value.x, 2);
-    } else if constexpr (std::is_same_v<T, Vec3>) {
-      PutFloats(&value.x, 3);
-    } else if constexpr (std::is_same_v<T, TracePath>) {
-      PutPath(value.transform);
-    } else if constexpr (IsOptional<T>::value) {
-      if (value) {
-        Put(*value);
-      } else {
-        PutNull();
-      }
-    } else if constexpr (IsList<T>::value) {
-      BeginList();
-      for (const auto& element : value.range) {
-        NextInList();
-        Put(value.each(element));
-      }
-      EndList();
-    } else {
-      static_assert(sizeof(T) == 0,
-                    "a trace field takes numbers, bools, strings, null, Json, vectors, "
-                    "an optional of those, TracePath and TraceList");
-    }
-  }
-
-  template <class T>
-  struct IsOptional : std::false_type {};
-  template <class T>
-  struct IsOptional<std::optional<T>> : std::true_type {};
-  template <class T>
-  struct IsList : std::false_type {};
-  template <class R, class E>
-  struct IsList<TraceList<R, E>> : std::true_type {};
-
   void BeginField(std::string_view key);
   void EndField();
-  void PutBool(bool value);
-  void PutSigned(int64_t value);
-  void PutUnsigned(uint64_t value);
-  void PutDouble(double value);
-  void PutNull();
-  void PutJson(const Json& value);
-  void PutString(std::string_view text);
-  void PutFloats(const float* values, int count);
-  void PutPath(const Transform* transform);
-  void BeginList();
-  void NextInList();
-  void EndList();
 
   TraceLine& line_;
 };

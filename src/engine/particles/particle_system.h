@@ -30,6 +30,14 @@ template <>
 struct FieldTraits<ParticleBurst> {
   static std::string TypeName() { return "burst {time, count}"; }
   static Json Get(const ParticleBurst& b) { return Json{{"time", FloatJson(b.time)}, {"count", b.count}}; }
+  static void Write(TraceValue& out, const ParticleBurst& b) {
+    out.BeginObject();
+    out.Key("time");
+    out.Float(b.time);
+    out.Key("count");
+    out.Put(b.count);
+    out.EndObject();
+  }
   static bool Set(ParticleBurst& v, const Json& j, FieldContext& ctx);
 };
 

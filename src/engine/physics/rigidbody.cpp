@@ -37,7 +37,7 @@ void Rigidbody::Declare(TypeBuilder<Rigidbody>& t) {
       .Min(0)
       .RS_FIELD(useGravity)
       .RS_FIELD(isKinematic)
-      .Computed("velocity", "vector", [](const Rigidbody& r) { return Vec3Json(r.Velocity()); });
+      .Computed("velocity", "vector", [](const Rigidbody& r) { return r.Velocity(); });
 }
 
 // A body's Bullet parts are made with the component, maybe before any world: the pool goes in first.

@@ -2,6 +2,7 @@
 // The loader caches assets by name; the renderers decide which material and overrides an object shows.
 #include "engine/render/material.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/asset_reader.h"
@@ -86,10 +87,45 @@ Json Material::ToJson() const {
   return j;
 }
 
+void Material::WriteTrace(TraceValue& out) const {
+  const auto& colors = values_.Colors();
+  const auto& floats = values_.Floats();
+  const auto named = [](const auto& entries, const std::string& name) {
+    return std::find_if(entries.begin(), entries.end(), [&name](const auto& e) { return e.name == name; });
+  };
+  out.BeginObject();
+  // A number under a colour's name takes the colour's place, as setting the key again does in ToJson.
+  for (const auto& e : colors) {
+    out.Key(e.name);
+    const auto number = named(floats, e.name);
+    if (number != floats.end()) {
+      out.Float(number->value);
+    } else {
+      FieldTraits<Color>::Write(out, e.value);
+    }
+  }
+  for (const auto& e : floats) {
+    if (named(colors, e.name) != colors.end()) continue;
+    out.Key(e.name);
+    out.Float(e.value);
+  }
+  out.EndObject();
+}
+
 Json FieldTraits<MaterialRef>::Get(const MaterialRef& m) {
   if (!m.material) return nullptr;
   if (!m.name.empty()) return m.name;
   return m.material->ToJson();
+}
+
+void FieldTraits<MaterialRef>::Write(TraceValue& out, const MaterialRef& m) {
+  if (!m.material) {
+    out.Null();
+  } else if (!m.name.empty()) {
+    out.Put(m.name);
+  } else {
+    m.material->WriteTrace(out);
+  }
 }
 
 bool FieldTraits<MaterialRef>::Set(MaterialRef& v, const Json& j, FieldContext& ctx) {

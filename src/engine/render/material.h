@@ -44,6 +44,8 @@ class Material {
   const MaterialPropertyBlock& Values() const { return values_; }
   /// The values as a file would spell them (textures left out).
   Json ToJson() const;
+  /// The same values written into a trace line, as ToJson's would be written.
+  void WriteTrace(TraceValue& out) const;
 
   /// The default of a colour property (see GetColor).
   static Color DefaultColor(std::string_view name);
@@ -66,6 +68,7 @@ template <>
 struct FieldTraits<MaterialRef> {
   static std::string TypeName() { return "material"; }
   static Json Get(const MaterialRef& m);
+  static void Write(TraceValue& out, const MaterialRef& m);
   static bool Set(MaterialRef& v, const Json& j, FieldContext& ctx);
 };
 

@@ -30,6 +30,13 @@ template <class T>
 struct FieldTraits<AssetRef<T>> {
   static std::string TypeName() { return std::string("asset ") + T::Kind().name; }
   static Json Get(const AssetRef<T>& a) { return a ? Json(a.Name()) : Json(nullptr); }
+  static void Write(TraceValue& out, const AssetRef<T>& a) {
+    if (a) {
+      out.Put(a.Name());
+    } else {
+      out.Null();
+    }
+  }
   static bool Set(AssetRef<T>& v, const Json& j, FieldContext& ctx) {
     if (j.is_null()) {
       v = {};

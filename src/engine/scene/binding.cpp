@@ -19,6 +19,21 @@ Json FieldTraits<Binding>::Get(const Binding& b) {
   return j;
 }
 
+void FieldTraits<Binding>::Write(TraceValue& out, const Binding& b) {
+  if (b.text_.empty()) {
+    out.Null();
+    return;
+  }
+  out.BeginObject();
+  out.Key("call");
+  out.Put(b.text_);
+  if (!b.args_.empty()) {
+    out.Key("args");
+    out.Put(b.args_);
+  }
+  out.EndObject();
+}
+
 bool FieldTraits<Binding>::Set(Binding& v, const Json& j, FieldContext& ctx) {
   if (j.is_null()) {
     v = Binding{};

@@ -34,6 +34,7 @@ template <>
 struct FieldTraits<Binding> {
   static std::string TypeName() { return "binding"; }
   static Json Get(const Binding& b);
+  static void Write(TraceValue& out, const Binding& b);
   static bool Set(Binding& v, const Json& j, FieldContext& ctx);
 };
 

@@ -169,6 +169,19 @@ Json FieldTraits<Curve>::Get(const Curve& c) {
   return Json{{"keys", keys}};
 }
 
+void FieldTraits<Curve>::Write(TraceValue& out, const Curve& c) {
+  out.BeginObject();
+  out.Key("keys");
+  out.BeginList();
+  for (const CurveKey& k : c.Keys()) {
+    out.NextInList();
+    const float values[] = {k.time, k.value, k.inTangent, k.outTangent};
+    out.Floats(values, 4);
+  }
+  out.EndList();
+  out.EndObject();
+}
+
 bool FieldTraits<Curve>::Set(Curve& v, const Json& j, FieldContext& ctx) {
   if (!j.is_object() || !j.contains("keys") || !j["keys"].is_array() || j.size() != 1) {
     ctx.Fail("expected a curve { \"keys\": [[time, value, inTangent, outTangent], ...] }, got " + j.dump());
@@ -202,6 +215,16 @@ Json FieldTraits<LayerMask>::Get(LayerMask m) {
     if (m.Contains(i)) a.push_back(i);
   }
   return a;
+}
+
+void FieldTraits<LayerMask>::Write(TraceValue& out, LayerMask m) {
+  out.BeginList();
+  for (int i = 0; i < 32; ++i) {
+    if (!m.Contains(i)) continue;
+    out.NextInList();
+    out.Put(i);
+  }
+  out.EndList();
 }
 
 bool FieldTraits<LayerMask>::Set(LayerMask& v, const Json& j, FieldContext& ctx) {

@@ -16,6 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/core/load_error.h"
 #include "engine/core/ref.h"
+#include "engine/core/trace_fields.h"
 #include "engine/math/math.h"
 
 namespace engine {
@@ -109,9 +110,22 @@ inline std::string IndexSuffix(std::size_t i) {
 /// Name of a registered C++ component class ("PathPoint"), used by reference field types.
 std::string ComponentTypeName(const std::type_info& type);
 
-/// Primary template: left undefined so that an unsupported field type fails to compile.
+/// Primary template: left undefined so that an unsupported field type fails to compile. Each traits class
+/// has TypeName, Get (the value as Json) and, for tuning fields, Set; most also have Write, which writes the
+/// value into a trace line exactly as Get's Json would be written, building nothing.
 template <class T, class Enable = void>
 struct FieldTraits;
+
+/// Writes a field's value into a trace line, spelled as Get's Json is: through the traits' Write, or, for a
+/// traits class without one, by writing Get's Json (which allocates).
+template <class T>
+void WriteField(TraceValue& out, const T& v) {
+  if constexpr (requires { FieldTraits<T>::Write(out, v); }) {
+    FieldTraits<T>::Write(out, v);
+  } else {
+    out.Put(Json(FieldTraits<T>::Get(v)));
+  }
+}
 
 Json Vec3Json(Vec3 v);
 bool ReadNumber(const Json& j, float& out, FieldContext& ctx, std::string_view suffix = {});
@@ -120,6 +134,7 @@ template <>
 struct FieldTraits<float> {
   static std::string TypeName() { return "float"; }
   static Json Get(float v) { return FloatJson(v); }
+  static void Write(TraceValue& out, float v) { out.Float(v); }
   static bool Set(float& v, const Json& j, FieldContext& ctx) { return ReadNumber(j, v, ctx); }
 };
 
@@ -127,6 +142,7 @@ template <>
 struct FieldTraits<int> {
   static std::string TypeName() { return "int"; }
   static Json Get(int v) { return v; }
+  static void Write(TraceValue& out, int v) { out.Put(v); }
   static bool Set(int& v, const Json& j, FieldContext& ctx);
 };
 
@@ -134,6 +150,7 @@ template <>
 struct FieldTraits<bool> {
   static std::string TypeName() { return "bool"; }
   static Json Get(bool v) { return v; }
+  static void Write(TraceValue& out, bool v) { out.Put(v); }
   static bool Set(bool& v, const Json& j, FieldContext& ctx);
 };
 
@@ -141,6 +158,7 @@ template <>
 struct FieldTraits<std::string> {
   static std::string TypeName() { return "string"; }
   static Json Get(const std::string& v) { return v; }
+  static void Write(TraceValue& out, const std::string& v) { out.Put(v); }
   static bool Set(std::string& v, const Json& j, FieldContext& ctx);
 };
 
@@ -148,6 +166,7 @@ template <>
 struct FieldTraits<Vec3> {
   static std::string TypeName() { return "vector"; }
   static Json Get(Vec3 v) { return Vec3Json(v); }
+  static void Write(TraceValue& out, Vec3 v) { out.Put(v); }
   static bool Set(Vec3& v, const Json& j, FieldContext& ctx);
 };
 
@@ -155,6 +174,7 @@ template <>
 struct FieldTraits<Vec2> {
   static std::string TypeName() { return "vector2"; }
   static Json Get(Vec2 v) { return Json::array({FloatJson(v.x), FloatJson(v.y)}); }
+  static void Write(TraceValue& out, Vec2 v) { out.Put(v); }
   static bool Set(Vec2& v, const Json& j, FieldContext& ctx);
 };
 
@@ -164,6 +184,10 @@ struct FieldTraits<Color> {
   static Json Get(Color c) {
     return Json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
   }
+  static void Write(TraceValue& out, Color c) {
+    const float values[] = {c.r, c.g, c.b, c.a};
+    out.Floats(values, 4);
+  }
   static bool Set(Color& v, const Json& j, FieldContext& ctx);
 };
 
@@ -172,6 +196,7 @@ template <>
 struct FieldTraits<Quat> {
   static std::string TypeName() { return "rotation"; }
   static Json Get(Quat q) { return Vec3Json(ToEuler(q)); }
+  static void Write(TraceValue& out, Quat q) { out.Put(ToEuler(q)); }
   static bool Set(Quat& v, const Json& j, FieldContext& ctx);
 };
 
@@ -179,6 +204,7 @@ template <>
 struct FieldTraits<Curve> {
   static std::string TypeName() { return "curve"; }
   static Json Get(const Curve& c);
+  static void Write(TraceValue& out, const Curve& c);
   static bool Set(Curve& v, const Json& j, FieldContext& ctx);
 };
 
@@ -186,6 +212,7 @@ template <>
 struct FieldTraits<LayerMask> {
   static std::string TypeName() { return "layer mask"; }
   static Json Get(LayerMask m);
+  static void Write(TraceValue& out, LayerMask m);
   static bool Set(LayerMask& v, const Json& j, FieldContext& ctx);
 };
 
@@ -193,6 +220,13 @@ template <>
 struct FieldTraits<TemplateRef> {
   static std::string TypeName() { return "template"; }
   static Json Get(const TemplateRef& t) { return t.name.empty() ? Json(nullptr) : Json(t.name); }
+  static void Write(TraceValue& out, const TemplateRef& t) {
+    if (t.name.empty()) {
+      out.Null();
+    } else {
+      out.Put(t.name);
+    }
+  }
   static bool Set(TemplateRef& v, const Json& j, FieldContext& ctx);
 };
 
@@ -213,6 +247,15 @@ struct FieldTraits<E, std::enable_if_t<DeclaredEnum<E>>> {
       if (e.value == static_cast<int>(v)) return e.name;
     }
     return static_cast<int>(v);
+  }
+  static void Write(TraceValue& out, E v) {
+    for (const EnumEntry& e : EnumEntries(E{})) {
+      if (e.value == static_cast<int>(v)) {
+        out.Put(std::string_view(e.name));
+        return;
+      }
+    }
+    out.Put(static_cast<int>(v));
   }
   static bool Set(E& v, const Json& j, FieldContext& ctx) {
     if (j.is_string()) {
@@ -239,6 +282,7 @@ template <>
 struct FieldTraits<Ref<Transform>> {
   static std::string TypeName() { return "transform"; }
   static Json Get(const Ref<Transform>& r);
+  static void Write(TraceValue& out, const Ref<Transform>& r) { out.Put(TracePath(r.Get())); }
   static bool Set(Ref<Transform>& v, const Json& j, FieldContext& ctx);
 };
 
@@ -246,6 +290,9 @@ template <>
 struct FieldTraits<Ref<GameObject>> {
   static std::string TypeName() { return "object"; }
   static Json Get(const Ref<GameObject>& r);
+  static void Write(TraceValue& out, const Ref<GameObject>& r) {
+    out.Put(TracePath(r ? &r->transform() : nullptr));
+  }
   static bool Set(Ref<GameObject>& v, const Json& j, FieldContext& ctx);
 };
 
@@ -254,6 +301,9 @@ template <class C>
 struct FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   static std::string TypeName() { return ComponentTypeName(typeid(C)); }
   static Json Get(const Ref<C>& r);
+  static void Write(TraceValue& out, const Ref<C>& r) {
+    out.Put(TracePath(r ? &r->gameObject().transform() : nullptr));
+  }
   static bool Set(Ref<C>& v, const Json& j, FieldContext& ctx) {
     std::string path;
     if (!ReadRefPath(j, path, ctx)) return false;
@@ -285,14 +335,31 @@ struct FieldTraits<std::vector<T>> {
     for (const T& e : v) a.push_back(FieldTraits<T>::Get(e));
     return a;
   }
+  static void Write(TraceValue& out, const std::vector<T>& v) {
+    out.BeginList();
+    for (const T& e : v) {
+      out.NextInList();
+      WriteField(out, e);
+    }
+    out.EndList();
+  }
   static bool Set(std::vector<T>& v, const Json& j, FieldContext& ctx);
 };
 
-/// Records (plain structs) are written through their ToJson; they are run-time state, not scene data.
+/// Records (plain structs) are written through their ToJson; they are run-time state, not scene data. A
+/// record with a WriteTrace(TraceValue&, const T&) beside its ToJson, writing the same keys in the same
+/// order, is written into traces through it; any other through its ToJson (which allocates).
 template <class T>
 struct FieldTraits<T, std::enable_if_t<JsonRecord<T> && !DeclaredEnum<T>>> {
   static std::string TypeName() { return RecordName(T{}); }
   static Json Get(const T& v) { return ToJson(v); }
+  static void Write(TraceValue& out, const T& v) {
+    if constexpr (requires { WriteTrace(out, v); }) {
+      WriteTrace(out, v);
+    } else {
+      out.Put(Json(ToJson(v)));
+    }
+  }
 };
 
 /// Scoped view of a context for the elements of a list: errors get an index suffix.

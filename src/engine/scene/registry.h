@@ -32,6 +32,9 @@ struct FieldInfo {
   std::vector<FieldConstraint> constraints;
   /// The problem with the field's value on `c` under one of its constraints, or an empty string.
   std::function<std::string(const Component& c, const FieldConstraint&)> test;
+  /// Writes the field's value on a component into a trace line, as `get`'s Json would be written (for
+  /// watches, which sample every frame and so build nothing).
+  std::function<void(const Component&, TraceValue&)> write;
 };
 
 /// One declared operation (for bindings, input scripts and debugging).
@@ -125,7 +128,8 @@ class TypeBuilder {
   FieldDecl<T, M, C> Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     FieldInfo f{
-        std::move(name), &FieldTraits<M>::TypeName, FieldRole::Tuning, Getter(member), nullptr, {}, {}};
+        std::move(name), &FieldTraits<M>::TypeName, FieldRole::Tuning, Getter(member), nullptr, {}, {},
+        Writer(member)};
     f.set = [member](Component& c, const Json& j, FieldContext& ctx) {
       return FieldTraits<M>::Set(static_cast<T&>(c).*member, j, ctx);
     };
@@ -139,8 +143,14 @@ class TypeBuilder {
   template <class M, class C>
   TypeBuilder& Runtime(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    Add(FieldInfo{
-        std::move(name), &FieldTraits<M>::TypeName, FieldRole::Runtime, Getter(member), nullptr, {}, {}});
+    Add(FieldInfo{std::move(name),
+                  &FieldTraits<M>::TypeName,
+                  FieldRole::Runtime,
+                  Getter(member),
+                  nullptr,
+                  {},
+                  {},
+                  Writer(member)});
     return *this;
   }
   /// The same for the member a declaration macro names (RS_RUNTIME).
@@ -161,19 +171,54 @@ class TypeBuilder {
                   },
                   nullptr,
                   {},
-                  {}});
+                  {},
+                  [getter](const Component& c, TraceValue& out) {
+                    WriteField(out, (static_cast<const T&>(c).*getter)());
+                  }});
     return *this;
   }
-  /// A run-time value computed by a getter.
+  /// A run-time value computed by a getter, which returns a number, a bool, a Json or any type with field
+  /// traits (a Vec3, say: then shown and watched as a field of that type).
   template <class G>
   TypeBuilder& Computed(std::string name, std::string typeName, G getter) {
+    using R = std::decay_t<std::invoke_result_t<const G&, const T&>>;
+    Add(FieldInfo{std::move(name),
+                  [typeName] { return typeName; },
+                  FieldRole::Runtime,
+                  [getter](const Component& c) {
+                    if constexpr (std::is_arithmetic_v<R> || std::is_same_v<R, Json>) {
+                      return Json(getter(static_cast<const T&>(c)));
+                    } else {
+                      return Json(FieldTraits<R>::Get(getter(static_cast<const T&>(c))));
+                    }
+                  },
+                  nullptr,
+                  {},
+                  {},
+                  [getter](const Component& c, TraceValue& out) {
+                    // Numbers and bools are written as Json holds them; a Json as it is (built already).
+                    if constexpr (std::is_arithmetic_v<R> || std::is_same_v<R, Json>) {
+                      out.Put(getter(static_cast<const T&>(c)));
+                    } else {
+                      WriteField(out, getter(static_cast<const T&>(c)));
+                    }
+                  }});
+    return *this;
+  }
+  /// A run-time value computed by `getter` as a Json, which `write` writes into trace lines as that Json
+  /// would be written, building nothing (for a value of no field type, such as an override block).
+  template <class G, class W>
+  requires std::is_invocable_v<const W&, const T&, TraceValue&> TypeBuilder& Computed(std::string name,
+                                                                                      std::string typeName,
+                                                                                      G getter, W write) {
     Add(FieldInfo{std::move(name),
                   [typeName] { return typeName; },
                   FieldRole::Runtime,
                   [getter](const Component& c) { return Json(getter(static_cast<const T&>(c))); },
                   nullptr,
                   {},
-                  {}});
+                  {},
+                  [write](const Component& c, TraceValue& out) { write(static_cast<const T&>(c), out); }});
     return *this;
   }
   /// An operation that scene bindings and scripts may call.
@@ -236,6 +281,11 @@ class TypeBuilder {
   static std::function<Json(const Component&)> Getter(M C::*member) {
     return
         [member](const Component& c) { return Json(FieldTraits<M>::Get(static_cast<const T&>(c).*member)); };
+  }
+  template <class M, class C>
+  static std::function<void(const Component&, TraceValue&)> Writer(M C::*member) {
+    return
+        [member](const Component& c, TraceValue& out) { WriteField(out, static_cast<const T&>(c).*member); };
   }
   // Returns the field's index; a field declared again (by a derived type) replaces the inherited one.
   std::size_t Add(FieldInfo f) {

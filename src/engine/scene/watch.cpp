@@ -177,18 +177,27 @@ void Watcher::Sample(World& world) const {
         break;
       }
       case Entry::Kind::kField: {
-        const GameObject* o = world.Find(e.objectPath);
-        Json value;
-        if (o) {
+        // The component's own type may declare the field again (a derived one): its declaration is asked.
+        const Component* component = nullptr;
+        const FieldInfo* f = nullptr;
+        if (const GameObject* o = world.Find(e.objectPath)) {
           for (const auto& c : o->Components()) {
             if (c->Type() && c->Type()->IsA(e.type)) {
-              const FieldInfo* f = c->Type()->FindField(e.member);
-              if (f) value = f->get(*c);
+              component = c.get();
+              f = c->Type()->FindField(e.member);
               break;
             }
           }
         }
-        trace.Watch(name, value);
+        trace.Watch(name, [&](TraceValue& out) {
+          if (!f) {
+            out.Null();
+          } else if (f->write) {
+            f->write(*component, out);
+          } else {
+            out.Put(f->get(*component));
+          }
+        });
         break;
       }
     }

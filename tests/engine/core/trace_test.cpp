@@ -3,6 +3,7 @@
 // one line's keys into the next; and steady lines allocate nothing once the buffers have grown.
 #include "engine/core/trace.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,6 +230,46 @@ TEST(Trace, FieldsWrittenStraightReadAsTheJsonOfTheSameValues) {
     EXPECT_EQ(Lines(out)[0], Expected("ev.name", c.expected));
     EXPECT_EQ(Lines(out)[1], Lines(out)[0]);
   }
+}
+
+// Text beyond ASCII is written as the serializer writes it: well-formed UTF-8 byte for byte (at the edges of
+// each sequence length and around the surrogates), and broken UTF-8 refused just as dump() refuses it.
+TEST(Trace, TextBeyondAsciiIsWrittenOrRefusedAsTheSerializerWouldDoIt) {
+  const std::string kinds[] = {"\xC2\x80", "\xDF\xBF \"q\"\n", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                               "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "a\xC3\xA9\x01b",
+                               // broken: an overlong form, surrogates, past U+10FFFF, cut short, a lone
+                               // continuation, a lead at the end
+                               "\xC0\xAF", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
+                               "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x9C", "x\x80y", "\xC3",
+                               "\xE2\x9C\x93\xFF"};
+  int refusals = 0;
+  for (const std::string& text : kinds) {
+    std::string bytes;
+    for (const char c : text) bytes += fmt::format("{:02x} ", static_cast<unsigned char>(c));
+    SCOPED_TRACE(bytes);
+    std::string dumped;
+    bool refused = false;
+    try {
+      dumped = Json(text).dump();
+    } catch (const Json::type_error&) {
+      refused = true;
+    }
+    std::ostringstream out;
+    Trace trace;
+    trace.SetOutput(&out);
+    if (refused) {
+      ++refusals;
+      EXPECT_THROW(trace.Event("ui.open", [&](TraceFields& f) { f["s"] = text; }), Json::type_error) << text;
+      EXPECT_THROW(trace.Watch("/UI:UI.Text.text", [&](TraceValue& v) { v.Put(text); }), Json::type_error);
+      continue;
+    }
+    trace.Event("ui.open", [&](TraceFields& f) { f["s"] = text; });
+    trace.Watch("/UI:UI.Text.text", [&](TraceValue& v) { v.Put(text); });
+    ASSERT_EQ(Lines(out).size(), 2u);
+    EXPECT_EQ(Lines(out)[0], Expected("ui.open", {{"s", text}}));
+    EXPECT_EQ(Lines(out)[1], R"({"frame":0,"t":0.0,"gt":0.0,"watch":"/UI:UI.Text.text","v":)" + dumped + "}");
+  }
+  EXPECT_EQ(refusals, 11);
 }
 
 // Objects are named by their paths as Transform::Path() spells them, whatever their names hold.
